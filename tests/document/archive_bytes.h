@@ -1,0 +1,35 @@
+// Helpers for tests that spell out archive bytes by hand.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// UTF-16LE units of an ASCII text.
+inline Bytes Units(const std::string& ascii) {
+  Bytes out;
+  for (char c : ascii) {
+    out.push_back(static_cast<std::uint8_t>(c));
+    out.push_back(0);
+  }
+  return out;
+}
+
+// An archive string of an ASCII text in the one-byte length form.
+inline Bytes Str(const std::string& ascii) {
+  return Cat({{0xFF, 0xFE, 0xFF, static_cast<std::uint8_t>(ascii.size())}, Units(ascii)});
+}
+
+inline Bytes U32(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 24)};
+}
