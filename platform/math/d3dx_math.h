@@ -16,3 +16,11 @@ struct D3DXVECTOR4 {
   float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
   friend bool operator==(const D3DXVECTOR4&, const D3DXVECTOR4&) = default;
 };
+
+// Row-major 4×4 matrix: m[row][column]; a point transforms as the row vector (x, y, z, 1) × M.
+struct D3DXMATRIX {
+  float m[4][4] = {};
+  float& operator()(int row, int column) { return m[row][column]; }
+  float operator()(int row, int column) const { return m[row][column]; }
+  friend bool operator==(const D3DXMATRIX&, const D3DXMATRIX&) = default;
+};
