@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "host/command_line.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line) {
+    if (c == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+TEST(CommandLine, ScreenSaverSwitches) {
+  struct Case {
+    const char* line;
+    SaverMode mode;
+    std::uint64_t parent;
+  };
+  const Case cases[] = {
+      {"", SaverMode::Config, 0},
+      {"/c:4711", SaverMode::Config, 4711},
+      {"/C 4711", SaverMode::Config, 4711},
+      {"/c4711", SaverMode::Config, 4711},
+      {"/c", SaverMode::Config, 0},
+      {"/p 4711", SaverMode::Preview, 4711},
+      {"-P 12", SaverMode::Preview, 12},
+      {"/a 4711", SaverMode::PasswordChange, 4711},
+      {"/s", SaverMode::Full, 0},
+      {"/S", SaverMode::Full, 0},
+      {"-s", SaverMode::Full, 0},
+      {"/x", SaverMode::Full, 0},
+      {"/", SaverMode::Full, 0},
+      {"/t", SaverMode::Test, 0},
+      {"-T", SaverMode::Test, 0},
+      {"/r", SaverMode::Inert, 0},
+      {"word /t", SaverMode::Test, 0},         // the first switch character anywhere
+      {"/t /s", SaverMode::Test, 0},           // only the first switch counts
+      {"/p", SaverMode::Preview, 0},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(Words(c.line), nullptr);
+    EXPECT_TRUE(parsed.error.empty()) << c.line << ": " << parsed.error;
+    EXPECT_EQ(parsed.line.mode, c.mode) << c.line;
+    EXPECT_EQ(parsed.line.parentWindow, c.parent) << c.line;
+  }
+}
+
+TEST(CommandLine, OwnOptionsComeOutBeforeTheSwitch) {
+  ParsedCommandLine p = ParseCommandLine({"--document", "my-slides.tsl", "/t"}, nullptr);
+  ASSERT_TRUE(p.error.empty());
+  EXPECT_EQ(p.line.mode, SaverMode::Test);  // the '-' inside the file name is no switch
+  EXPECT_EQ(p.line.document, "my-slides.tsl");
+
+  p = ParseCommandLine({"--render", "/tmp/out", "--frames", "10", "--fps", "25", "--size", "640x360"}, nullptr);
+  ASSERT_TRUE(p.error.empty());
+  ASSERT_TRUE(p.line.render);
+  EXPECT_EQ(p.line.render->folder, "/tmp/out");
+  EXPECT_EQ(p.line.render->frames, 10);
+  EXPECT_EQ(p.line.render->fps, 25.0);
+  EXPECT_EQ(p.line.render->width, 640);
+  EXPECT_EQ(p.line.render->height, 360);
+  EXPECT_EQ(p.line.mode, SaverMode::Config);  // the folder's '/' is no switch either
+
+  // A daemon's window makes a full-screen run inside it, from the option or from the environment.
+  p = ParseCommandLine({"--window-id", "0x2a00007"}, nullptr);
+  EXPECT_EQ(p.line.hostWindow, 0x2a00007u);
+  EXPECT_EQ(p.line.mode, SaverMode::Full);
+  p = ParseCommandLine({"-root"}, "1234");
+  EXPECT_EQ(p.line.hostWindow, 1234u);
+  EXPECT_EQ(p.line.mode, SaverMode::Full);
+  p = ParseCommandLine({"--window-id", "99"}, "1234");
+  EXPECT_EQ(p.line.hostWindow, 99u);
+}
+
+TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frobnicate"},
+      {"--document"},
+      {"--window-id", "zero"},
+      {"--window-id", "0"},
+      {"--render", "out", "--frames", "-3"},
+      {"--render", "out", "--fps", "0"},
+      {"--render", "out", "--size", "640"},
+      {"--frames", "10"},
+  };
+  for (const auto& args : bad) {
+    const ParsedCommandLine p = ParseCommandLine(args, nullptr);
+    EXPECT_FALSE(p.error.empty()) << args[0];
+  }
+  EXPECT_FALSE(ParseCommandLine({"/s"}, "not-a-window").error.empty());
+}
+
+}  // namespace
