@@ -5,15 +5,11 @@
 #include <string>
 
 #include "document/load_error.h"
-
-using HRESULT = std::int32_t;
+#include "platform/gfx/d3d9_types.h"
 
 constexpr HRESULT AsResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
-constexpr bool Failed(HRESULT hr) { return hr < 0; }
 
 inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT E_FAIL = AsResult(0x80004005);
-inline constexpr HRESULT E_OUTOFMEMORY = AsResult(0x8007000E);
 inline constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = AsResult(0x8876017C);
 inline constexpr HRESULT ErrNoDirect3D = AsResult(0x82000001);
 inline constexpr HRESULT ErrNoCompatibleDevice = AsResult(0x82000003);
