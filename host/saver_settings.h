@@ -1,0 +1,47 @@
+// The saver's settings: sound, picture position, the dual-monitor option and the display settings of
+// each monitor, kept under one key path in the settings store. A missing value leaves the current one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/device_list.h"
+#include "platform/settings/settings_store.h"
+
+inline const std::string kRegistryKey = "Software\\Corvanti\\Tessaloom\\Screensaver";
+
+enum class PicturePosition : std::uint32_t { Stretch = 0, Fit = 1, Fill = 2 };
+
+struct SoundSettings {
+  std::uint32_t volume = 100;  // 0 … 100
+  std::uint32_t balance = 50;  // stored, never applied
+  bool mute = false;
+};
+
+class SaverSettings {
+ public:
+  explicit SaverSettings(SettingsStore& store) : store_(&store) {}
+
+  // The subkey of monitor `index` (0-based): "...\Screen 1" for the first.
+  static std::string ScreenKey(std::size_t index);
+
+  // The dual-monitor flag and, for every monitor with an adapter, its user mode, leave-black and
+  // hardware choice. Mode and hardware choice are taken only when they were stored for the same adapter
+  // (or for none); leave-black always is.
+  void ReadDisplaySettings(DeviceList& list, bool& allScreensSame) const;
+  void WriteDisplaySettings(const DeviceList& list, bool allScreensSame);
+
+  // Read once and cached: a change takes effect at the next start. Default Fill; values beyond Fill
+  // read as Fill.
+  PicturePosition ReadPicturePosition();
+  void WritePicturePosition(PicturePosition position);
+
+  // Read afresh every time, so a track start sees what the sound dialog stored.
+  SoundSettings ReadSound() const;
+  void WriteSound(const SoundSettings& sound);
+
+ private:
+  SettingsStore* store_;
+  std::optional<PicturePosition> picturePosition_;
+};
