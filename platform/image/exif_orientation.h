@@ -1,0 +1,21 @@
+// The EXIF orientation of JPEG photos: cameras store the sensor's rows and a tag that says how to turn
+// them upright. stb_image ignores the tag, so we read it ourselves and turn the pixels.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/image/picture.h"
+
+// The bytes start with a JPEG start-of-image marker.
+bool IsJpeg(std::span<const std::uint8_t> bytes);
+
+// The orientation tag (1..8) of IFD0 of the first Exif APP1 segment before the image data; 1 (as
+// stored) when there is none or anything about it is damaged. Reads only within the bytes given.
+int ReadExifOrientation(std::span<const std::uint8_t> bytes);
+
+// Turns every level of an uncompressed picture upright for orientation 1..8, as EXIF defines them:
+// 2 mirror left-right, 3 turn 180°, 4 mirror top-bottom, 5 transpose (swap x and y), 6 turn 90°
+// clockwise, 7 transverse (swap x and y, both mirrored), 8 turn 90° counter-clockwise. 5 to 8 swap
+// width and height. Other values, and DXT pictures, are left as they are.
+void ApplyExifOrientation(Picture& picture, int orientation);

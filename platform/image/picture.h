@@ -1,0 +1,72 @@
+// Pictures decoded on the CPU: pixel rows top first, in the memory layout of the Direct3D format they
+// will be uploaded as, with every mip level the source holds.
+//
+// Call order: DecodePicture(bytes) → a Picture (or one with no levels and an error message) → the
+// texture glue uploads it. The picture owns its bytes; nothing here touches the device.
+//
+// Does not: scale to powers of two (textures keep the picture's own size), convert DXT blocks to pixels,
+// or log (the caller decides whether a failure is worth a line).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Pixel layouts, named like the Direct3D formats they match byte for byte (little-endian words: A8R8G8B8
+// is stored B, G, R, A; V8U8 is U then V, both signed; V16U16 is U then V, signed 16-bit).
+enum class PictureFormat : std::uint8_t {
+  Unknown = 0,
+  A8R8G8B8,
+  X8R8G8B8,  // the X byte is 0xFF in every decoded picture
+  A8,
+  L8,
+  V8U8,
+  V16U16,
+  DXT1,  // 4×4 blocks of 8 bytes
+  DXT3,  // 4×4 blocks of 16 bytes
+  DXT5,  // 4×4 blocks of 16 bytes
+};
+
+const char* PictureFormatName(PictureFormat format);
+bool IsBlockCompressed(PictureFormat format);
+// Bytes per pixel, or per 4×4 block for the DXT formats; 0 for Unknown.
+std::uint32_t BytesPerElement(PictureFormat format);
+// Bytes of one row (of pixels, or of 4×4 blocks) and of a whole level, both tightly packed; 0 for Unknown.
+std::size_t RowPitch(PictureFormat format, std::uint32_t width);
+std::size_t LevelSize(PictureFormat format, std::uint32_t width, std::uint32_t height);
+// Number of levels in a full chain down to 1 × 1: floor(log2(max(w, h))) + 1.
+std::uint32_t FullMipCount(std::uint32_t width, std::uint32_t height);
+
+// One mip level: size in pixels and tightly packed rows, top row (or top row of blocks) first.
+struct PictureLevel {
+  std::uint32_t width = 0;        // pixels
+  std::uint32_t height = 0;       // pixels
+  std::size_t pitch = 0;          // bytes per row of pixels, or per row of 4×4 blocks
+  std::vector<std::uint8_t> bytes;  // pitch × rows (rows of blocks for DXT)
+};
+
+struct Picture {
+  std::uint32_t width = 0;   // pixels of level 0, after any EXIF orientation
+  std::uint32_t height = 0;  // pixels of level 0
+  PictureFormat format = PictureFormat::Unknown;
+  std::vector<PictureLevel> levels;  // level 0 first; each half the size of the one before, at least 1
+  std::string error;                 // why decoding failed; empty on success
+
+  bool ok() const { return !levels.empty(); }
+};
+
+// Largest picture any decoder accepts, so that a damaged size field cannot ask for gigabytes: 16384 on a
+// side (the largest texture Direct3D 9 hardware offered) and 64 M pixels in all (256 MB as A8R8G8B8).
+inline constexpr std::uint32_t kMaxPictureSide = 16384;
+inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
+
+// A picture from file bytes in any format the program reads: DDS (by its magic), otherwise JPEG, PNG,
+// TGA or BMP. JPEG photos come back turned upright by their EXIF orientation. Pictures without alpha
+// decode as X8R8G8B8, with alpha as A8R8G8B8; DDS keeps its stored format and levels. On failure the
+// picture has no levels and `error` says why.
+Picture DecodePicture(std::span<const std::uint8_t> bytes);
+
+// A failed picture with its reason, for the decoders.
+Picture PictureError(std::string message);

@@ -1,0 +1,64 @@
+// JPEG, PNG, TGA and BMP through stb_image (the library, libstb, carries the implementation).
+#include "platform/image/stb_decoder.h"
+
+#include <stb_image.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct StbFree {
+  void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+std::string Reason(const char* what) {
+  const char* why = stbi_failure_reason();
+  return std::string(what) + ": " + (why != nullptr ? why : "unknown reason");
+}
+
+}  // namespace
+
+Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return PictureError("picture bytes too large");
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(bytes.size());
+
+  // The header alone first: a damaged size field is refused before stb allocates for it.
+  int width = 0, height = 0, channels = 0;
+  if (stbi_info_from_memory(data, size, &width, &height, &channels) == 0) return PictureError(Reason("not a picture"));
+  if (width <= 0 || height <= 0 || static_cast<std::uint32_t>(width) > kMaxPictureSide ||
+      static_cast<std::uint32_t>(height) > kMaxPictureSide ||
+      std::uint64_t(width) * std::uint64_t(height) > kMaxPicturePixels) {
+    return PictureError("picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range");
+  }
+
+  int w = 0, h = 0, file_channels = 0;
+  std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(data, size, &w, &h, &file_channels, 4));
+  if (!rgba) return PictureError(Reason("picture does not decode"));
+  if (w != width || h != height) return PictureError("picture size changed while decoding");
+
+  // Grey + alpha (2) and RGBA (4) carry alpha; stb has already expanded palettes and 16-bit samples.
+  const bool alpha = file_channels == 2 || file_channels == 4;
+  Picture picture;
+  picture.width = static_cast<std::uint32_t>(w);
+  picture.height = static_cast<std::uint32_t>(h);
+  picture.format = alpha ? PictureFormat::A8R8G8B8 : PictureFormat::X8R8G8B8;
+  PictureLevel& level = picture.levels.emplace_back();
+  level.width = picture.width;
+  level.height = picture.height;
+  level.pitch = RowPitch(picture.format, level.width);
+  level.bytes.resize(LevelSize(picture.format, level.width, level.height));
+
+  // stb gives R, G, B, A bytes; Direct3D's 32-bit formats keep B, G, R, A in memory.
+  const stbi_uc* in = rgba.get();
+  std::uint8_t* out = level.bytes.data();
+  for (std::size_t i = 0, n = level.bytes.size(); i < n; i += 4) {
+    out[i + 0] = in[i + 2];
+    out[i + 1] = in[i + 1];
+    out[i + 2] = in[i + 0];
+    out[i + 3] = alpha ? in[i + 3] : std::uint8_t{0xFF};
+  }
+  return picture;
+}

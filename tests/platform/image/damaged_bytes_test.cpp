@@ -1,0 +1,85 @@
+// Every decoder is bounded: each truncation and many single-bit flips of a valid file of every kind
+// either fail with a reason or give a picture whose levels match its declared size. No crash, no hang,
+// no allocation beyond the picture limits (run this suite under the sanitizer build to check memory).
+#include <gtest/gtest.h>
+
+#include "platform/image/picture.h"
+#include "tests/platform/image/picture_fixtures.h"
+
+using namespace fixtures;
+
+namespace {
+
+void ExpectWellFormedOrFailed(const Bytes& bytes, const std::string& what) {
+  const Picture p = DecodePicture(bytes);
+  if (!p.ok()) {
+    EXPECT_FALSE(p.error.empty()) << what;
+    return;
+  }
+  EXPECT_LE(p.width, kMaxPictureSide) << what;
+  EXPECT_LE(p.height, kMaxPictureSide) << what;
+  EXPECT_EQ(p.levels[0].width, p.width) << what;
+  for (const PictureLevel& level : p.levels) {
+    EXPECT_EQ(level.bytes.size(), LevelSize(p.format, level.width, level.height)) << what;
+  }
+}
+
+struct Fixture {
+  std::string name;
+  Bytes bytes;
+  bool every_cut_fails;  // formats whose reader must notice any truncation
+};
+
+std::vector<Fixture> Fixtures() {
+  Rgba rgba{9, 7, 4, {}};
+  for (int i = 0; i < 9 * 7 * 4; ++i) rgba.pixels.push_back(std::uint8_t(i * 37));
+  const Rgba photo = Quadrants(24, 16);
+  return {
+      {"PNG", Encode(rgba, Encoding::Png), false},
+      {"JPEG", Encode(photo, Encoding::Jpeg), false},
+      {"JPEG with EXIF", WithSegmentAfterSoi(Encode(photo, Encoding::Jpeg), ExifSegment(6, true)), false},
+      {"TGA", Encode(rgba, Encoding::TgaRaw), false},
+      {"TGA RLE", Encode(rgba, Encoding::TgaRle), false},
+      {"BMP", Encode(photo, Encoding::Bmp), false},
+      {"DDS A8 with mips", Dds({16, 8, 5, 0, PfA8()}, Counting(128 + 32 + 8 + 2 + 1)), true},
+      {"DDS DXT5 with mips", Dds({8, 8, 4, 0, PfFourCC("DXT5")}, Counting(16 * 7)), true},
+      {"DDS R8G8B8", Dds({3, 3, 2, 0, PfR8G8B8()}, Counting(27 + 3)), true},
+  };
+}
+
+// A small deterministic generator, so that a failure names a reproducible flip.
+std::uint32_t Next(std::uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+}  // namespace
+
+TEST(DamagedPictureBytes, EveryTruncationFailsOrStaysInBounds) {
+  for (const Fixture& f : Fixtures()) {
+    ASSERT_TRUE(DecodePicture(f.bytes).ok()) << f.name << " fixture itself";
+    for (std::size_t n = 0; n < f.bytes.size(); ++n) {
+      const Bytes cut(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(n));
+      const std::string what = f.name + " cut to " + std::to_string(n);
+      ExpectWellFormedOrFailed(cut, what);
+      if (f.every_cut_fails) {
+        EXPECT_FALSE(DecodePicture(cut).ok()) << what;
+      }
+    }
+  }
+}
+
+TEST(DamagedPictureBytes, BitFlipsFailOrStayInBounds) {
+  for (const Fixture& f : Fixtures()) {
+    // Every bit of the first 160 bytes (the headers), then random bits anywhere.
+    std::vector<std::size_t> bits;
+    for (std::size_t b = 0; b < std::min<std::size_t>(160, f.bytes.size()) * 8; ++b) bits.push_back(b);
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 1500; ++i) bits.push_back(Next(state) % (f.bytes.size() * 8));
+    for (std::size_t bit : bits) {
+      Bytes flipped = f.bytes;
+      flipped[bit / 8] ^= std::uint8_t(1u << (bit % 8));
+      ExpectWellFormedOrFailed(flipped, f.name + " with bit " + std::to_string(bit) + " flipped");
+    }
+  }
+}
