@@ -117,7 +117,8 @@ Layout LayoutOf(const PixelFormatBlock& pf, std::string& error) {
     return {};
   }
   if ((pf.flags & kPfRgb) != 0) return RgbLayout(pf, error);
-  if ((pf.flags & kPfAlpha) != 0) {
+  // Alpha only: writers mark it DDPF_ALPHA or, some of them, DDPF_ALPHAPIXELS alone.
+  if ((pf.flags & (kPfAlpha | kPfAlphaPixels)) != 0) {
     if (pf.bits == 8 && pf.a == 0xFF) return Kept(PictureFormat::A8);
     error = "DDS alpha format with " + std::to_string(pf.bits) + " bits not supported";
     return {};

@@ -70,6 +70,7 @@ TEST(DdsReader, FormatsKeptAsStored) {
   const Case cases[] = {
       {"A8", PfA8(), PictureFormat::A8, 4, 2, 3, 8 + 2 + 1},
       {"A8 by number", PfD3dFormat(28), PictureFormat::A8, 4, 2, 1, 8},
+      {"A8 marked as alpha pixels", {kPfAlphaPixels, 0, 8, 0, 0, 0, 0xFF}, PictureFormat::A8, 2, 2, 1, 4},
       {"L8", PfL8(), PictureFormat::L8, 4, 4, 3, 16 + 4 + 1},
       {"L8 by number", PfD3dFormat(50), PictureFormat::L8, 2, 2, 1, 4},
       {"V8U8", PfV8U8(), PictureFormat::V8U8, 4, 4, 2, 32 + 8},
