@@ -61,8 +61,14 @@ Device::~Device() {
   context_->MakeCurrent();
   ReleaseGl();
   // What is still held elsewhere stays a dead object: its destructor no longer reaches the device.
-  for (Texture* t : liveTextures_) t->owner_ = nullptr;
-  for (BufferStorage* b : liveBuffers_) b->owner_ = nullptr;
+  for (Texture* t : liveTextures_) {
+    t->owner_ = nullptr;
+    t->lost_ = true;
+  }
+  for (BufferStorage* b : liveBuffers_) {
+    b->owner_ = nullptr;
+    b->lost_ = true;
+  }
   for (Effect* e : liveEffects_) e->device_ = nullptr;
 }
 
