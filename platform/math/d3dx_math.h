@@ -33,7 +33,7 @@ struct D3DXMATRIX {
   friend bool operator==(const D3DXMATRIX&, const D3DXMATRIX&) = default;
 };
 
-// π as the single-precision value the original formulas use.
+// π as the single-precision value the scene formulas use.
 inline constexpr float D3DX_PI = 3.1415927f;
 constexpr float D3DXToRadian(float degrees) { return degrees * (D3DX_PI / 180.0f); }
 

@@ -1,11 +1,17 @@
 // The CPU side of a mesh entry: what the mesh loader of the document layer keeps of an X-format mesh,
 // before its vertices and indices go into device buffers.
 //
-// LoadXMesh does what the original's load did with D3DX: load every mesh of the file as one, with the
-// frame transforms applied (positions, texture coordinates, faces as fans of triangles; a vertex used with
-// two different file normals becomes two vertices), keep position, normal and one texture coordinate
-// pair per vertex, recompute the normals, drop vertices no face uses, and take the bounding sphere.
-// Left-handed, as the file is: no axis or winding is changed.
+// LoadXMesh gives what Direct3D's X loader, a clone to XYZ | NORMAL | TEX1, a normal recomputation and
+// a compaction gave: every mesh of the file merged into one, frame transforms applied, faces as fans of
+// triangles, a vertex used with two different file normals split in two; position, normal and one
+// texture coordinate pair per vertex; normals recomputed; vertices no face uses dropped; the bounding
+// sphere of what remains. The file's vertex order is kept (split copies follow each mesh's vertices).
+//
+// Why not assimp: its .x importer trusts the file's counts and indices (a normal index is never checked,
+// a face index equal to the vertex count passes, every count is allocated up front), so a damaged file
+// can read out of bounds or ask for gigabytes. This reader checks every count and index first.
+//
+// Left-handed, as the file is: no axis, texture v or winding is changed.
 //
 // Does not: optimise vertex order for a cache, sort faces by material, or touch the device.
 #pragma once

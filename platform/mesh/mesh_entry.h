@@ -26,9 +26,9 @@ struct MeshEntry {
 };
 
 // Write-only managed buffers holding the mesh. Each vertex takes `vertex_size` bytes in the buffer: the
-// first min(vertex_size, 32) bytes of its 32-byte vertex, the rest zero. (The original copied
-// vertex_size × count bytes of the 32-byte vertices, which only agrees for 32, the size every caller
-// passes; copying per vertex never reads past the mesh.) Empty for an empty mesh or vertex_size 0.
+// first min(vertex_size, 32) bytes of its 32-byte vertex, the rest zero. A plain copy of vertex_size ×
+// count bytes from the 32-byte vertices would agree only for 32 (the size every caller passes) and read
+// past the mesh above it; copying per vertex never does. Empty for an empty mesh or vertex_size 0.
 MeshEntry MakeMeshEntry(Device& device, const MeshData& mesh, std::uint32_t vertex_size = sizeof(MeshVertex));
 
 // LoadXMesh then MakeMeshEntry; a file that does not load gives an empty entry.
