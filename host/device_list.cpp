@@ -81,13 +81,6 @@ std::vector<D3DDEVTYPE> DeviceTypeOrder(const DevicePreferences& prefs) {
 
 bool Is32Bit(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
 
-const DeviceTypeDesc* FindDeviceType(const AdapterDesc& adapter, D3DDEVTYPE type) {
-  for (const DeviceTypeDesc& d : adapter.deviceTypes) {
-    if (d.type == type) return &d;
-  }
-  return nullptr;
-}
-
 std::vector<MonitorEntry> EnumerateMonitors(const DisplaySystem& system) {
   std::vector<MonitorEntry> monitors;
   for (const DisplayDesc& display : system.displays) {

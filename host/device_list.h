@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/display_system.h"
+#include "platform/window/display_system.h"
 #include "host/error_codes.h"
 
 inline constexpr std::size_t kMaxMonitors = 9;

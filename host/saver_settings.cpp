@@ -41,6 +41,17 @@ void SaverSettings::WriteDisplaySettings(const DeviceList& list, bool allScreens
   }
 }
 
+void SaverSettings::WriteUserMode(const DeviceList& list, std::size_t monitor) {
+  const int a = list.monitors[monitor].adapterIndex;
+  if (a < 0) return;
+  const AdapterEntry& adapter = list.adapters[static_cast<std::size_t>(a)];
+  const std::string key = ScreenKey(monitor);
+  store_->WriteDword(key, "Width", adapter.userWidth);
+  store_->WriteDword(key, "Height", adapter.userHeight);
+  store_->WriteDword(key, "Format", adapter.userFormat);
+  store_->WriteBinary(key, "Adapter ID", {adapter.deviceIdentifier.begin(), adapter.deviceIdentifier.end()});
+}
+
 PicturePosition SaverSettings::ReadPicturePosition() {
   if (!picturePosition_) {
     const std::uint32_t v = store_->ReadDword(kRegistryKey, "PicPos").value_or(2);

@@ -31,6 +31,9 @@ class SaverSettings {
   // (or for none); leave-black always is.
   void ReadDisplaySettings(DeviceList& list, bool& allScreensSame) const;
   void WriteDisplaySettings(const DeviceList& list, bool allScreensSame);
+  // Stores the user mode of monitor `monitor`'s adapter, after a full-screen start had to step down to
+  // find a mode that works, so that the next start takes it directly.
+  void WriteUserMode(const DeviceList& list, std::size_t monitor);
 
   // Read once and cached: a change takes effect at the next start. Default Fill; values beyond Fill
   // read as Fill.

@@ -51,4 +51,9 @@ struct DisplaySystem {
   std::vector<AdapterDesc> adapters;
 };
 
-const DeviceTypeDesc* FindDeviceType(const AdapterDesc& adapter, D3DDEVTYPE type);
+inline const DeviceTypeDesc* FindDeviceType(const AdapterDesc& adapter, D3DDEVTYPE type) {
+  for (const DeviceTypeDesc& d : adapter.deviceTypes) {
+    if (d.type == type) return &d;
+  }
+  return nullptr;
+}

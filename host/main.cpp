@@ -1,0 +1,32 @@
+// The player: tessaloom [options] [switch]. See UsageText() for both.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+#include "host/demo_application.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = ParseCommandLine(args, std::getenv("XSCREENSAVER_WINDOW"));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tessaloom: %s\nTry 'tessaloom --help'.\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.line.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.line.version) {
+    std::printf("tessaloom %s\n", TESSALOOM_VERSION);
+    return 0;
+  }
+  DemoApplication app;
+  const HRESULT hr = app.Initialize(parsed.line);
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "tessaloom: %s\n", ErrorText(hr).c_str());
+    return 0;
+  }
+  return app.Execute();
+}

@@ -1,0 +1,93 @@
+#include "platform/window/sdl_displays.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+namespace {
+
+// A stable identity of a display's adapter, so that stored display settings can tell whether they
+// still belong to the same one: two FNV-1a hashes of the video driver and the display's name.
+AdapterId IdentityOf(const std::string& text) {
+  AdapterId id{};
+  std::uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+  for (unsigned char c : text) {
+    a = (a ^ c) * 0x100000001b3ull;
+    b = (b ^ (c + 0x5bu)) * 0x100000001b3ull;
+  }
+  for (int i = 0; i < 8; ++i) {
+    id[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(a >> (8 * i));
+    id[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(b >> (8 * i));
+  }
+  return id;
+}
+
+D3DFORMAT FormatOf(Uint32 pixelFormat) {
+  return SDL_BITSPERPIXEL(pixelFormat) >= 24 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
+}
+
+DeviceTypeDesc OpenGlDevice() {
+  DeviceTypeDesc device;
+  device.type = D3DDEVTYPE_HAL;
+  device.caps.DeviceType = D3DDEVTYPE_HAL;
+  device.caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
+  device.caps.TextureOpCaps = D3DTEXOPCAPS_BUMPENVMAP;
+  device.fullscreenFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
+  device.windowedFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
+  device.depthFormats = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8};
+  device.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8,   D3DFMT_L8,   D3DFMT_V8U8,
+                           D3DFMT_V16U16,   D3DFMT_DXT1,     D3DFMT_DXT3, D3DFMT_DXT5, D3DFMT_R8G8B8};
+  return device;
+}
+
+}  // namespace
+
+VideoSession::VideoSession() {
+  // Closing the last window is the host's decision (full-screen runs ignore it); SDL_QUIT then only
+  // comes from SIGINT and SIGTERM.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+VideoSession::~VideoSession() {
+  if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+const char* VideoSession::Error() const { return SDL_GetError(); }
+
+DisplaySystem QueryDisplaySystem() {
+  DisplaySystem system;
+  const int count = SDL_GetNumVideoDisplays();
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    const char* name = SDL_GetDisplayName(i);
+    DisplayDesc display;
+    display.monitorName = name ? name : "Display " + std::to_string(i + 1);
+    display.adapterName = "OpenGL on " + driver + ", " + display.monitorName;
+    display.screenRect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    system.displays.push_back(display);
+
+    AdapterDesc adapter;
+    adapter.description = display.adapterName;
+    adapter.deviceIdentifier = IdentityOf(driver + "/" + display.monitorName);
+    adapter.display = static_cast<int>(system.displays.size() - 1);
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(i, &desktop) == 0) {
+      adapter.desktopMode = {static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h), 0, FormatOf(desktop.format)};
+    } else {
+      adapter.desktopMode = {static_cast<UINT>(bounds.w), static_cast<UINT>(bounds.h), 0, D3DFMT_X8R8G8B8};
+    }
+    const int modes = SDL_GetNumDisplayModes(i);
+    for (int m = 0; m < modes; ++m) {
+      SDL_DisplayMode mode;
+      if (SDL_GetDisplayMode(i, m, &mode) != 0) continue;
+      adapter.modes.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
+                               static_cast<UINT>(mode.refresh_rate), FormatOf(mode.format)});
+    }
+    // The desktop's own size is always a mode, also where the server lists none.
+    adapter.modes.push_back({adapter.desktopMode.Width, adapter.desktopMode.Height, 0, D3DFMT_X8R8G8B8});
+    adapter.deviceTypes.push_back(OpenGlDevice());
+    system.adapters.push_back(adapter);
+  }
+  return system;
+}
