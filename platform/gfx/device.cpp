@@ -11,6 +11,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/fixed_function.h"
 #include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl_program.h"
 #include "platform/gfx/texture_format.h"
 
 namespace {
@@ -73,6 +74,8 @@ Device::~Device() {
 }
 
 bool Device::CreateGl() {
+  while (glGetError() != GL_NO_ERROR) {
+  }
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
   glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
@@ -85,6 +88,7 @@ bool Device::CreateGl() {
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTexture_);
+  glActiveTexture(kUploadTextureUnit);
   glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -94,9 +98,9 @@ bool Device::CreateGl() {
   FixedFunctionKey key;
   key.stages[0].colorOp = StageOp::Modulate;
   key.stages[0].alphaOp = StageOp::SelectArg1;
-  if (!fixedFunction_->Get(key)) return false;
+  if (!fixedFunction_->Get(key) || glGetError() != GL_NO_ERROR) return false;
   glAlive_ = true;
-  return glGetError() == GL_NO_ERROR;
+  return true;
 }
 
 void Device::ReleaseGl() {
@@ -505,7 +509,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
     }
     // Managed objects come back from their system-memory copies.
     for (Texture* t : liveTextures_) {
-      if (!t->lost_) t->CreateGl();
+      if (!t->lost_ && !t->CreateGl()) {
+        t->ReleaseGl();
+        t->lost_ = true;
+      }
     }
     for (BufferStorage* b : liveBuffers_) {
       if (!b->lost_) b->CreateGl();

@@ -64,6 +64,7 @@ class GlContext;
 class Effect;
 struct FixedFunctionCache;
 struct ProgramBinding;
+struct VertexLayout;
 
 class Texture;
 class Surface;
@@ -111,7 +112,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
     bool readOnlyLock = false;
   };
   Texture() = default;
-  void CreateGl();   // allocates the GL texture (and framebuffer) and uploads the copies
+  bool CreateGl();   // allocates the GL texture (and framebuffer) and uploads the copies
   void ReleaseGl();  // hands the GL names back to the device
   void UploadLevel(UINT level);
 
@@ -313,10 +314,11 @@ class Device {
 
   // Drawing (device_draw.cpp)
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT first, UINT count, bool indexed, int baseVertex);
-  bool BindVertexStream();
+  void BindVertexStream(const VertexLayout& layout);
   void ApplyOutputState();
-  void ApplyFixedFunction(UINT targetWidth, UINT targetHeight);
-  void ApplyEffectBuiltins(const ProgramBinding& binding);
+  void ApplyFixedFunction(const VertexLayout& layout, UINT targetWidth, UINT targetHeight);
+  void ApplyEffectBuiltins(const ProgramBinding& binding, const VertexLayout& layout, UINT targetWidth,
+                           UINT targetHeight);
 
   // Resources register themselves so that loss, reset and the device's end reach them.
   void Forget(Texture* texture);

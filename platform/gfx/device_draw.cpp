@@ -121,12 +121,12 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT first, UINT primitiveCount, boo
     return D3DERR_INVALIDCALL;
   }
 
-  BindVertexStream();
+  BindVertexStream(layout);
   ApplyOutputState();
   if (effectProgram_) {
-    ApplyEffectBuiltins(*effectProgram_);
+    ApplyEffectBuiltins(*effectProgram_, layout, target->levels_[0].width, target->levels_[0].height);
   } else {
-    ApplyFixedFunction(target->levels_[0].width, target->levels_[0].height);
+    ApplyFixedFunction(layout, target->levels_[0].width, target->levels_[0].height);
   }
   if (indexed) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->glBuffer_);
@@ -138,8 +138,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT first, UINT primitiveCount, boo
   return D3D_OK;
 }
 
-bool Device::BindVertexStream() {
-  const VertexLayout layout = DescribeFvf(fvf_);
+void Device::BindVertexStream(const VertexLayout& layout) {
   const GLsizei stride = static_cast<GLsizei>(streamStride_ ? streamStride_ : layout.size);
   const std::size_t base = streamOffset_;
   glBindVertexArray(vertexArray_);
@@ -174,7 +173,6 @@ bool Device::BindVertexStream() {
       glVertexAttrib2f(texAttributes[i], 0.0f, 0.0f);
     }
   }
-  return layout.preTransformed;
 }
 
 void Device::ApplyOutputState() {
@@ -204,8 +202,7 @@ void Device::ApplyOutputState() {
   glPointSize(std::max(1.0f, std::bit_cast<float>(renderStates_[D3DRS_POINTSIZE])));
 }
 
-void Device::ApplyFixedFunction(UINT targetWidth, UINT targetHeight) {
-  const VertexLayout layout = DescribeFvf(fvf_);
+void Device::ApplyFixedFunction(const VertexLayout& layout, UINT targetWidth, UINT targetHeight) {
   FixedFunctionKey key;
   key.preTransformed = layout.preTransformed;
   key.lighting = renderStates_[D3DRS_LIGHTING] && !layout.preTransformed;
@@ -303,13 +300,12 @@ void Device::ApplyFixedFunction(UINT targetWidth, UINT targetHeight) {
   }
 }
 
-void Device::ApplyEffectBuiltins(const ProgramBinding& binding) {
+void Device::ApplyEffectBuiltins(const ProgramBinding& binding, const VertexLayout& layout, UINT targetWidth,
+                                 UINT targetHeight) {
   glUseProgram(binding.program);
-  const Texture& target = *renderTarget_->texture_;
   MatrixUniform(binding.worldViewProj, world_ * view_ * projection_);
   if (binding.targetSize >= 0) {
-    glUniform2f(binding.targetSize, static_cast<float>(target.levels_[0].width),
-                static_cast<float>(target.levels_[0].height));
+    glUniform2f(binding.targetSize, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
   }
-  if (binding.preTransformed >= 0) glUniform1i(binding.preTransformed, DescribeFvf(fvf_).preTransformed ? 1 : 0);
+  if (binding.preTransformed >= 0) glUniform1i(binding.preTransformed, layout.preTransformed ? 1 : 0);
 }

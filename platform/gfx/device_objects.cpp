@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/gl_program.h"
 #include "platform/gfx/texture_format.h"
 
 namespace {
@@ -34,24 +36,25 @@ TexturePtr Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usa
   const UINT chain = FullChainLength(width, height);
   levels = renderTarget ? 1 : (levels == 0 ? chain : std::min(levels, chain));
   TexturePtr texture(new Texture);
-  texture->owner_ = this;
   texture->format_ = info->format;
   texture->usage_ = usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC);
   texture->pool_ = pool;
-  texture->levels_.resize(levels);
-  for (UINT i = 0; i < levels; ++i) {
-    Texture::Level& level = texture->levels_[i];
-    level.width = std::max(1u, width >> i);
-    level.height = std::max(1u, height >> i);
-    level.pitch = RowPitch(*info, level.width);
-    level.rows = RowCount(*info, level.height);
-    if (!renderTarget) level.bytes.assign(std::size_t{level.pitch} * level.rows, 0);
+  try {
+    texture->levels_.resize(levels);
+    for (UINT i = 0; i < levels; ++i) {
+      Texture::Level& level = texture->levels_[i];
+      level.width = std::max(1u, width >> i);
+      level.height = std::max(1u, height >> i);
+      level.pitch = RowPitch(*info, level.width);
+      level.rows = RowCount(*info, level.height);
+      if (!renderTarget) level.bytes.assign(std::size_t{level.pitch} * level.rows, 0);
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
+  texture->owner_ = this;
   liveTextures_.push_back(texture.get());
-  if (glAlive_) {
-    texture->CreateGl();
-    if (glGetError() != GL_NO_ERROR || (renderTarget && !texture->glFramebuffer_)) return nullptr;
-  }
+  if (glAlive_ && !texture->CreateGl()) return nullptr;
   return texture;
 }
 
@@ -61,10 +64,12 @@ Texture::~Texture() {
   owner_->Forget(this);
 }
 
-void Texture::CreateGl() {
+bool Texture::CreateGl() {
   const TextureFormatInfo& info = *FindTextureFormat(format_);
+  while (glGetError() != GL_NO_ERROR) {
+  }
   glGenTextures(1, &glTexture_);
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(kUploadTextureUnit);
   glBindTexture(GL_TEXTURE_2D, glTexture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size()) - 1);
@@ -97,7 +102,9 @@ void Texture::CreateGl() {
     const SurfacePtr& current = owner_->renderTarget_;
     const unsigned framebuffer = current && current->texture_ ? current->texture_->glFramebuffer_ : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!glFramebuffer_) return false;
   }
+  return glGetError() == GL_NO_ERROR;
 }
 
 void Texture::ReleaseGl() {
@@ -112,7 +119,7 @@ void Texture::UploadLevel(UINT index) {
   if (!glTexture_) return;
   const TextureFormatInfo& info = *FindTextureFormat(format_);
   const Level& level = levels_[index];
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(kUploadTextureUnit);
   glBindTexture(GL_TEXTURE_2D, glTexture_);
   if (info.compressed) {
     glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, 0, static_cast<GLsizei>(level.width),
@@ -210,7 +217,12 @@ VertexBufferPtr Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, 
   buffer->pool_ = pool;
   buffer->usage_ = usage & (D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
   buffer->fvf_ = fvf;
-  buffer->bytes_.assign(length, 0);
+  try {
+    buffer->bytes_.assign(length, 0);
+  } catch (const std::bad_alloc&) {
+    buffer->owner_ = nullptr;
+    return nullptr;
+  }
   buffer->length_ = length;
   liveBuffers_.push_back(buffer.get());
   if (glAlive_) buffer->CreateGl();
@@ -224,7 +236,12 @@ IndexBufferPtr Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT for
   buffer->owner_ = this;
   buffer->pool_ = pool;
   buffer->usage_ = usage & (D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
-  buffer->bytes_.assign(length, 0);
+  try {
+    buffer->bytes_.assign(length, 0);
+  } catch (const std::bad_alloc&) {
+    buffer->owner_ = nullptr;
+    return nullptr;
+  }
   buffer->length_ = length;
   liveBuffers_.push_back(buffer.get());
   if (glAlive_) buffer->CreateGl();

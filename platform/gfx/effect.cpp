@@ -328,12 +328,9 @@ HRESULT Effect::EndPass() {
 HRESULT Effect::End() {
   if (!begun_) return D3DERR_INVALIDCALL;
   if (activePass_ >= 0) EndPass();
+  // The device binds its own textures and samplers again at its next fixed-function draw.
   if (device_) {
     for (const auto& [state, value] : saved_) device_->SetRenderState(state, value);
-    // Units the effect used may hold its samplers; the device binds its own again for stages 0 and 1.
-    for (GLuint unit = 0; unit < desc_.samplers.size() && unit < kMaxSamplers; ++unit) {
-      if (device_->samplers_[unit]) glBindSampler(unit, device_->samplers_[unit]);
-    }
   }
   saved_.clear();
   begun_ = false;

@@ -14,6 +14,10 @@ inline constexpr GLuint kAttribDiffuse = 2;   // vec4 RGBA; opaque white when th
 inline constexpr GLuint kAttribTex0 = 3;      // vec2
 inline constexpr GLuint kAttribTex1 = 4;      // vec2
 
+// Texture uploads bind on this unit, which no draw samples from, so that an upload between an effect's
+// BeginPass and its draw leaves the pass's textures alone.
+inline constexpr GLenum kUploadTextureUnit = GL_TEXTURE0 + 15;
+
 // What the device fills in before drawing with an effect pass's program. -1: the program has no such
 // uniform.
 struct ProgramBinding {
