@@ -107,6 +107,18 @@ TEST_F(SaverWindowTest, PreviewDrawsIntoItsParentAndEndsWithIt) {
   EXPECT_EQ(WaitExit(pid_, 3), 0);
 }
 
+// A lost device skips frames until it can be reset; then the application restores its resources and
+// drawing goes on.
+TEST_F(SaverWindowTest, LostDeviceIsResetAndDrawingGoesOn) {
+  Start({"/t"}, "lose-device");
+  const unsigned long window = FindWindow(*server_, kTitle, 10);
+  ASSERT_NE(window, 0u);
+  Pause(1.0);
+  const WindowGeometry g = GeometryOf(*server_, window);
+  EXPECT_EQ(server_->Pixel(g.x + 300, g.y + 200), 0xFF0000A0u);
+  EXPECT_FALSE(WaitExit(pid_, 0.1).has_value());
+}
+
 TEST_F(SaverWindowTest, InertRunShowsNothingAndExits) {
   Start({"/r"});
   EXPECT_EQ(WaitExit(pid_, 10), 0);
