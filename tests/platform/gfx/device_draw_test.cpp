@@ -87,6 +87,32 @@ TEST_F(DrawTest, PerspectiveCameraShowsAWorldQuadWithYUp) {
   ExpectQuadrants(Frame(), {40, 24, 88, 72}, kRed, kGreen, kBlue, kYellow);
 }
 
+TEST_F(DrawTest, QuadsOutsideDirect3DsDepthRangeAreClipped) {
+  // Direct3D clips depth to 0 ≤ z ≤ w (near to far), not GL's -w ≤ z ≤ w: with near 0 and far 100, a
+  // quad at z = -5 is in front of the near plane and vanishes, one at 50 shows, one at 105 is too far.
+  D3DXMATRIX projection;
+  D3DXMatrixOrthoOffCenterLH(&projection, 0, kWidth, kHeight, 0, 0.0f, 100.0f);
+  const D3DXMATRIX identity = IdentityMatrix();
+  device_->SetTransform(D3DTS_WORLD, &identity);
+  device_->SetTransform(D3DTS_VIEW, &identity);
+  device_->SetTransform(D3DTS_PROJECTION, &projection);
+  SetPictureStates();
+  device_->SetTexture(0, MakeArgbTexture(*device_, 1, 1, {kWhite}));
+  struct Case {
+    float z;
+    bool shown;
+  };
+  const Case cases[] = {{-5.0f, false}, {50.0f, true}, {105.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    const std::vector<VertexXyzTex> quad = {
+        {0, 0, c.z, 0, 0}, {64, 0, c.z, 1, 0}, {0, 64, c.z, 0, 1}, {64, 64, c.z, 1, 1}};
+    DrawStrip<VertexXyzTex>(*device_, MakeVertices(*device_, quad, kFvfXyzTex), kFvfXyzTex, 4);
+    EXPECT_EQ(Frame().At(32, 32), c.shown ? kWhite : kBlack);
+  }
+}
+
 TEST_F(DrawTest, PreTransformedQuadCoversExactlyItsPixels) {
   // Pixels 10..29 across and 20..24 down, in the vertex colour; their neighbours stay black.
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
