@@ -256,6 +256,7 @@ class Device {
   // TEXTURETRANSFORMFLAGS is COUNT2: (u, v, 1, 0) × T for vertex coordinates, (x, y, z, 1) × T for
   // camera-space positions, keeping x and y without a projective divide.
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DXMATRIX* matrix);
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DXMATRIX& matrix) { return SetTransform(state, &matrix); }
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DXMATRIX* matrix) const;
   HRESULT SetTexture(DWORD stage, const TexturePtr& texture);
   TexturePtr GetTexture(DWORD stage) const;
