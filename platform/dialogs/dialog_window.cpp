@@ -149,6 +149,11 @@ class DialogWindow final : public DialogContext {
   void RequestClose() { closeRequested_ = true; }
   std::shared_ptr<DialogView> TakeChild() { return std::move(child_); }
   void MarkTransientFor(std::uint64_t parent) { MarkTransientForX11(window_, parent); }
+  // The keyboard comes back to an owner whose modal child has closed.
+  void TakeFocus() {
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+  }
 
   void Process(const SDL_Event& e) {
     MakeCurrent();
@@ -197,6 +202,7 @@ class DialogWindow final : public DialogContext {
     } else if (!shown_) {
       // Shown once a frame at its final size is on it, so it never flashes empty or half laid out.
       SDL_ShowWindow(window_);
+      if (owner_ != nullptr) TakeFocus();  // a modal child takes the keyboard from its owner
       shown_ = true;
     }
   }
@@ -358,8 +364,10 @@ DialogRunResult RunDialog(const std::shared_ptr<DialogView>& view, std::uint64_t
         break;
       }
       if (e.type == SDL_QUIT) quit = true;
-      // Only the top window takes input; its owners are disabled while it is open.
-      const Uint32 id = EventWindow(e);
+      // Only the top window takes input; its owners are disabled while it is open. Keys that SDL
+      // could give no window (its focus went with a closed child) belong to the top one too.
+      Uint32 id = EventWindow(e);
+      if (id == 0 && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT)) id = windows.back()->Id();
       if (id != 0 && id == windows.back()->Id()) windows.back()->Process(e);
       moved = moved || e.type == SDL_MOUSEMOTION;
       if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_KEYDOWN) break;
@@ -373,6 +381,7 @@ DialogRunResult RunDialog(const std::shared_ptr<DialogView>& view, std::uint64_t
     for (std::size_t i = 0; i < windows.size(); ++i) {
       if (windows[i]->Ended()) {
         while (windows.size() > i) windows.pop_back();  // children before their owners
+        if (!windows.empty()) windows.back()->TakeFocus();
         busyFrames = kFramesAfterEvent;
         break;
       }
