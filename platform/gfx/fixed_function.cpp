@@ -68,12 +68,12 @@ std::string Combine(StageOp op, StageArg arg1, StageArg arg2, int stage, const c
 }
 
 bool ReadsTexture(const FixedFunctionKey::Stage& s) {
-  auto colorReads = [&](StageArg a) { return a == StageArg::Texture; };
+  auto texture = [](StageArg a) { return a == StageArg::Texture; };
   bool reads = s.colorOp == StageOp::BumpEnvMap;
-  if (s.colorOp == StageOp::SelectArg1) reads |= colorReads(s.colorArg1);
-  if (s.colorOp == StageOp::Modulate) reads |= colorReads(s.colorArg1) || colorReads(s.colorArg2);
-  if (s.alphaOp == StageOp::SelectArg1) reads |= colorReads(s.alphaArg1);
-  if (s.alphaOp == StageOp::Modulate) reads |= colorReads(s.alphaArg1) || colorReads(s.alphaArg2);
+  if (s.colorOp == StageOp::SelectArg1) reads |= texture(s.colorArg1);
+  if (s.colorOp == StageOp::Modulate) reads |= texture(s.colorArg1) || texture(s.colorArg2);
+  if (s.alphaOp == StageOp::SelectArg1) reads |= texture(s.alphaArg1);
+  if (s.alphaOp == StageOp::Modulate) reads |= texture(s.alphaArg1) || texture(s.alphaArg2);
   return reads;
 }
 
