@@ -1,0 +1,13 @@
+#include "platform/random/random.h"
+
+namespace {
+// The generator's whole state. Unsigned arithmetic wraps modulo 2³², as the recurrence wants.
+std::uint32_t g_state = 1;
+}  // namespace
+
+int SceneRand() {
+  g_state = g_state * 214013u + 2531011u;
+  return static_cast<int>((g_state >> 16) & 0x7FFFu);
+}
+
+void ResetSceneRand(std::uint32_t state) { g_state = state; }
