@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/dialogs/configuration.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -18,6 +19,10 @@ DemoApplication::DemoApplication() {
   title_ = std::string(LoadString(1000));
   registryKey_ = kRegistryKey;
   prefs_.useDepthBuffer = true;
+}
+
+void DemoApplication::ShowConfiguration() {
+  RunConfiguration(*settings_, devices_, allScreensSame_, prefs_, line_.parentWindow);
 }
 
 void DemoApplication::LoadSettings() { settings_->ReadDisplaySettings(devices_, allScreensSame_); }

@@ -9,6 +9,7 @@ class DemoApplication final : public CD3DScreensaver {
   DemoApplication();
 
  protected:
+  void ShowConfiguration() override;
   void LoadSettings() override;
   HRESULT RestoreDeviceResources() override;
   HRESULT ReleaseVolatileResources() override;
