@@ -353,8 +353,13 @@ DialogRunResult RunDialog(const std::shared_ptr<DialogView>& view, std::uint64_t
       e = *held;
       held.reset();
       got = true;
+    } else if (busyFrames > 0) {
+      got = SDL_PollEvent(&e) != 0;
     } else {
-      got = busyFrames > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, kIdleWaitMs) != 0;
+      // Idle: nothing changes on screen without an event (exposure comes as one), so a quiet wait
+      // draws nothing.
+      got = SDL_WaitEventTimeout(&e, kIdleWaitMs) != 0;
+      if (!got && !quit) continue;
     }
     bool moved = false;
     for (; got; got = SDL_PollEvent(&e) != 0) {
