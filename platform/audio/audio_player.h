@@ -1,0 +1,59 @@
+// The background-music player: one per process, over SDL2_mixer.
+//
+// A track is played from the bytes the document carries (MP3, OGG, WAV, FLAC …), straight from memory:
+// no file is written and no name from a document becomes a path. When a track ends by itself, the
+// mixer's finished hook, which runs on the audio thread, posts a User event with code
+// kPlaybackComplete through PostUserEvent; the main loop hands it to the application, which starts the
+// next track. A track that is replaced or stopped posts nothing.
+//
+// Call order: Start → (SetVolume, Play)… → Stop → destroy. Everything is called from the host's thread.
+//
+// Does not: keep a playlist (the application does), apply a balance, write temporary files, survive a
+// second player in the same process (Start refuses while one exists).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+// The User event code of a track that played to its end.
+inline constexpr int kPlaybackComplete = 1;
+
+// The level of the sound settings in hundredths of a decibel: 0 at volume 100, 40 dB lower at volume 0
+// (0.4 dB per step), -10000 when muted. Volumes above 100 count as 100.
+int VolumeToMillibels(std::uint32_t volume, bool muted);
+
+// The mixer's music volume (0 … 128, linear in amplitude) for a level in hundredths of a decibel.
+int MixerMusicVolume(int millibels);
+
+class AudioPlayer {
+ public:
+  // Opens the audio output. Null when there is no audio device (or a player already exists), with the
+  // reason in `error`; the saver then runs silently.
+  static std::unique_ptr<AudioPlayer> Start(std::string* error);
+  ~AudioPlayer();
+  AudioPlayer(const AudioPlayer&) = delete;
+  AudioPlayer& operator=(const AudioPlayer&) = delete;
+
+  // Plays `bytes` once from the start, in place of whatever plays now. `owner` keeps the bytes alive
+  // for as long as they play (the mixer reads them while playing). False when the mixer cannot decode
+  // them or cannot start them; then nothing plays and no completion is posted.
+  bool Play(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner);
+
+  // The level for this and later tracks, in hundredths of a decibel (-10000 … 0).
+  void SetVolume(int millibels);
+
+  bool Playing() const;
+
+  // Stops the track and frees it. Posts nothing. The player can play again afterwards.
+  void Stop();
+
+ private:
+  struct Track;
+  AudioPlayer();
+  void FreeTrack();
+
+  std::unique_ptr<Track> track_;  // the track loaded into the mixer, if any
+  int mixerVolume_ = 128;        // 0 … 128
+};
