@@ -1,0 +1,236 @@
+#include "document/ds_doc_res_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "document/brush_targets.h"
+#include "document/library_frames.h"
+#include "document/load_error.h"
+
+namespace {
+
+void TakeSize(FrameSet& set, const TextureInfo& info) {
+  set.width = info.width;
+  set.height = info.height;
+  set.aspect = info.aspect;
+}
+
+ResourceRecord LibraryRecord(const FileKey& key) {
+  ResourceRecord record;
+  record.library = key.name;
+  record.resourceId = static_cast<std::uint32_t>(key.number);
+  return record;
+}
+
+std::vector<const ResourceRecord*> Pointers(const std::vector<ResourceRecord>& records) {
+  std::vector<const ResourceRecord*> pointers;
+  for (const ResourceRecord& record : records) pointers.push_back(&record);
+  return pointers;
+}
+
+}  // namespace
+
+DS_DocResManager::DS_DocResManager(Device* device) : cache_(device) {}
+
+DS_DocResManager::~DS_DocResManager() = default;
+
+// [SECTION] Reading and writing
+
+void DS_DocResManager::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
+  // Every table is read before anything is made, so a damaged store fails before any device work.
+  StoredResources read = ReadStoredResources(ar, version);
+  stored_.imageFiles = std::move(read.imageFiles);
+  stored_.frameDelays = std::move(read.frameDelays);
+  MakeStoredImages();
+  if (!StoresOtherFiles(version)) return;
+  stored_.otherFiles = std::move(read.otherFiles);
+  for (const auto& [key, records] : stored_.otherFiles) fileRecords_.try_emplace(key, records);
+  if (!StoresBrushMasks(version)) return;
+  stored_.brushMasks = std::move(read.brushMasks);
+  MakeMaskTextures();
+}
+
+void DS_DocResManager::MakeStoredImages() {
+  // All pictures of the store at once, so that they decode side by side.
+  std::vector<const ResourceRecord*> all;
+  for (const auto& [key, records] : stored_.imageFiles) {
+    for (const ResourceRecord& record : records) all.push_back(&record);
+  }
+  const std::vector<TextureInfo> infos = cache_.MakeTextures(all);
+
+  std::size_t next = 0;
+  for (auto& [key, records] : stored_.imageFiles) {
+    FrameSet& set = images_[key];
+    set.frames.assign(records.size(), nullptr);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      set.frames[i] = infos[next].texture;
+      TakeSize(set, infos[next]);
+      ++next;
+    }
+    if (records.size() > 1) {
+      const auto delays = stored_.frameDelays.find(key);
+      set.delays = delays != stored_.frameDelays.end() ? delays->second : std::vector<float>{};
+    }
+    fileRecords_[key] = std::move(records);  // ImageFiles is emptied below, so its records move over
+  }
+  stored_.imageFiles.clear();
+}
+
+void DS_DocResManager::MakeMaskTextures() {
+  for (const auto& [record, mask] : stored_.brushMasks) {
+    maskTextures_.insert_or_assign(record, cache_.TextureFromMemory(mask.data).texture);
+  }
+  stored_.brushMasks.clear();
+}
+
+void DS_DocResManager::Write(DS_IOF_Virtual& ar) const {
+  WriteObjectHeader(ar, kDocResManagerClass, kDocResManagerVersion);
+  WriteStoredResources(ar, stored_, kDocResManagerVersion);
+}
+
+// [SECTION] Pictures
+
+const FrameSet& DS_DocResManager::GetImage(const DS_FileLink3& link) {
+  const FileKey key = link.Key();
+  FrameSet& set = images_[key];
+  if (!set.frames.empty() || !NamesLibrary(key.name)) return set;
+
+  const ResourceRecord record = LibraryRecord(key);
+  // Kept once: a library that is missing now is asked again on the next request.
+  std::vector<ResourceRecord>& records = fileRecords_[key];
+  if (records.empty()) records.push_back(record);
+  const TextureInfo info = cache_.MakeTexture(record);
+  // No texture, no frame: a library that cannot be loaded or lacks the picture gives a set without frames.
+  if (info.texture) {
+    set.frames.assign(1, info.texture);
+    TakeSize(set, info);
+  }
+  return set;
+}
+
+const FrameSet& DS_DocResManager::GetLibraryImage(const DS_FileLink3& link) {
+  const FileKey key = link.Key();
+  FrameSet& set = images_[key];
+  if (!set.frames.empty()) return set;
+
+  const std::span<const std::uint8_t> bytes =
+      cache_.LibraryResource(key.name, kResourceTypeDds, static_cast<std::uint32_t>(key.number));
+  if (bytes.empty()) return set;
+  LibraryFrames frames;
+  try {
+    frames = ReadLibraryFrames(bytes);
+  } catch (const MediaLoadError& error) {
+    std::fprintf(stderr, "library: frames %u of %s: %s\n", LibraryResourceId(key.number), ToUtf8(key.name).c_str(),
+                 error.what());
+    return set;
+  }
+  set.delays = std::move(frames.delays);
+  std::vector<ResourceRecord>& records = fileRecords_[key];
+  records = std::move(frames.records);
+  const std::vector<TextureInfo> infos = cache_.MakeTextures(Pointers(records));
+  set.frames.clear();
+  for (const TextureInfo& info : infos) {
+    set.frames.push_back(info.texture);
+    TakeSize(set, info);
+  }
+  return set;
+}
+
+std::unique_ptr<DS_ImageFileLink> DS_DocResManager::AddImage(const ResourceRecord& record) {
+  const FileKey key = LinkKeyFromRecord(record);
+  std::vector<ResourceRecord>& records = fileRecords_[key];
+  if (records.empty()) records.push_back(record);
+  const TextureInfo info = cache_.MakeTexture(record);
+  FrameSet& set = images_[key];
+  set.frames.assign(1, info.texture);
+  TakeSize(set, info);
+  return std::make_unique<DS_ImageFileLink>(key.name, key.number);
+}
+
+std::unique_ptr<DS_ImageFileLink> DS_DocResManager::AddFrameSet(const std::vector<ResourceRecord>& records,
+                                                                const std::vector<float>& delays) {
+  if (records.empty()) return std::make_unique<DS_ImageFileLink>();
+  const FileKey key = LinkKeyFromRecord(records.front());
+  FrameSet& set = images_[key];
+  if (set.frames.empty()) {
+    const std::vector<TextureInfo> infos = cache_.MakeTextures(Pointers(records));
+    std::vector<ResourceRecord>& known = fileRecords_[key];
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      set.frames.push_back(infos[i].texture);
+      TakeSize(set, infos[i]);
+      known.push_back(records[i]);
+    }
+    set.delays = delays;
+  }
+  return std::make_unique<DS_ImageFileLink>(key.name, key.number);
+}
+
+// [SECTION] Meshes and effects
+
+std::vector<ResourceRecord>& DS_DocResManager::RecordsOrLibrary(const FileKey& key, std::string_view type) {
+  std::vector<ResourceRecord>& records = fileRecords_[key];
+  if (records.empty()) records.push_back(LibraryRecord(key));
+  // The record of a library that was missing before is filled once the library is there.
+  ResourceRecord& first = records.front();
+  if (records.size() == 1 && IsLibraryRecord(first) && first.data.empty()) {
+    const std::span<const std::uint8_t> bytes = cache_.LibraryResource(first.library, type, first.resourceId);
+    first.data.assign(bytes.begin(), bytes.end());
+  }
+  return records;
+}
+
+const MeshEntry& DS_DocResManager::GetMesh(const DS_FileLink3& link, std::uint32_t vertex_size) {
+  const FileKey key = link.Key();
+  MeshEntry& mesh = meshes_[key];
+  if (!mesh.empty()) return mesh;
+  const std::vector<ResourceRecord>& records = RecordsOrLibrary(key, kResourceTypeDds);
+  mesh = cache_.MeshFromBytes(records.front().data, vertex_size);
+  return mesh;
+}
+
+EffectPtr DS_DocResManager::GetEffect(const DS_FileLink3& link) {
+  const FileKey key = link.Key();
+  EffectPtr& effect = effects_[key];
+  if (effect) return effect;
+  const std::vector<ResourceRecord>& records = RecordsOrLibrary(key, kResourceTypeRcData);
+  const std::vector<std::uint8_t>& stored = records.back().data;
+  effect = cache_.EffectFromBytes(stored);
+  if (!effect && NamesLibrary(key.name)) {
+    // Effects compiled for another platform are not ours to run: the library's effect of the same id
+    // stands in for them.
+    const std::span<const std::uint8_t> own =
+        cache_.LibraryResource(key.name, kResourceTypeRcData, static_cast<std::uint32_t>(key.number));
+    if (!own.empty() && !std::equal(own.begin(), own.end(), stored.begin(), stored.end())) {
+      effect = cache_.EffectFromBytes(own);
+    }
+  }
+  if (!effect) {
+    std::fprintf(stderr, "effect: nothing to run for %s %lld\n", ToUtf8(key.name).c_str(),
+                 static_cast<long long>(key.number));
+  }
+  return effect;
+}
+
+// [SECTION] Device loss
+
+void DS_DocResManager::ReleaseVolatileResources() {
+  for (auto& [key, effect] : effects_) {
+    if (effect) effect->OnLostDevice();
+  }
+  for (auto& [record, targets] : brushTextures_) {
+    targets.targets = {};
+    targets.currentTexture = nullptr;
+  }
+}
+
+void DS_DocResManager::RestoreDeviceResources() {
+  for (auto& [key, effect] : effects_) {
+    if (effect) effect->OnResetDevice();
+  }
+  Device* device = cache_.GetDevice();
+  if (device == nullptr) return;
+  for (auto& [record, targets] : brushTextures_) {
+    const auto mask = maskTextures_.find(record);
+    targets = MakeBrushTargets(*device, mask != maskTextures_.end() ? mask->second : nullptr);
+  }
+}

@@ -1,0 +1,120 @@
+// DS_DocResManager: the resource store, the last object of every document. Objects carry only file links
+// (a name and a number); the bytes of every linked file travel once, in the store's tables, keyed the
+// same way. Reading the store turns every stored picture and brush mask into textures at once (pictures
+// decoded in parallel, uploaded on the host's thread); effects and meshes stay bytes until an object asks
+// for them, and are then made once and cached.
+//
+// How the loader reads it (after the slide show):
+//   ObjectHeader header = ReadObjectHeader(ar);          // "DS_DocResManager", version
+//   auto store = std::make_unique<DS_DocResManager>();   // on CurrentDevice()
+//   store->Read(ar, header.version);                     // MediaLoadError on damaged bytes
+//   SetCurrentResourceManager(store.get());
+// and how a tool writes one: fill ImageFiles(), FrameDelays(), OtherFiles(), BrushMasks(), then Write().
+//
+// One store per loaded document, so per render unit. Everything it makes is made on the device it was
+// given and belongs to this store alone (its texture cache included).
+//
+// Device loss: ReleaseVolatileResources() when the device is lost, RestoreDeviceResources() after a
+// reset; textures and meshes are in the managed pool and survive, effects and brush targets do not.
+//
+// Does not: resolve anything while the document is read, write files, or look a library up anywhere but
+// the program's data folders (data_folders.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "document/brush_record.h"
+#include "document/brush_targets.h"
+#include "document/current.h"
+#include "document/ds_iof_item.h"
+#include "document/file_key.h"
+#include "document/file_link.h"
+#include "document/frame_set.h"
+#include "document/resource_cache.h"
+#include "document/stored_resources.h"
+
+class DS_DocResManager final : public DS_IOF_Item {
+ public:
+  // Everything is made on `device` (not owned; null makes nothing, for tools that only read or write).
+  explicit DS_DocResManager(Device* device = CurrentDevice());
+  ~DS_DocResManager() override;
+
+  // The fields after the object header, as `version` stores them.
+  void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+  // Header "DS_DocResManager" version 3, then ImageFiles, FrameDelays, OtherFiles and BrushMasks.
+  void Write(DS_IOF_Virtual& ar) const override;
+
+  // [SECTION] Pictures
+  // The frame set of a link: the stored picture, or for a library link (".dll" in any case) the
+  // library's picture. No frames when nothing could be made.
+  const FrameSet& GetImage(const DS_FileLink3& link);
+  // The frame set of a link whose library resource holds a frame archive (library_frames.h).
+  const FrameSet& GetLibraryImage(const DS_FileLink3& link);
+  // Registers a picture made from a record and returns a new link to it.
+  std::unique_ptr<DS_ImageFileLink> AddImage(const ResourceRecord& record);
+  // Registers an animated picture, one record per frame, keyed by its first record. An empty list
+  // registers nothing and gives a link to nothing.
+  std::unique_ptr<DS_ImageFileLink> AddFrameSet(const std::vector<ResourceRecord>& records,
+                                                const std::vector<float>& delays);
+  TextureInfo MakeTexture(const ResourceRecord& record) { return cache_.MakeTexture(record); }
+  // The program's own picture of type "DDS" with that id; null when the program has none.
+  TexturePtr GetOwnTexture(int id) { return cache_.GetOwnTexture(id); }
+
+  // [SECTION] Meshes and effects
+  // The mesh of a link, built from the first record of its key on the first request (vertex_size bytes
+  // per vertex); empty when the bytes do not load.
+  const MeshEntry& GetMesh(const DS_FileLink3& link, std::uint32_t vertex_size);
+  MeshEntry MakeMesh(const ResourceRecord& record, std::uint32_t vertex_size) {
+    return cache_.MakeMesh(record, vertex_size);
+  }
+  // The effect of a link, made from the last record of its key on the first request. Bytes that are not
+  // an effect of ours give way to the library's effect with the same id when the link names a library.
+  // Null when nothing could be made; the next request tries again.
+  EffectPtr GetEffect(const DS_FileLink3& link);
+
+  // [SECTION] Brush masks
+  // The mask texture of a brush, made when the store was read; the entry is created (empty) when absent.
+  TexturePtr& GetMaskTexture(const BrushRecord& record) { return maskTextures_[record]; }
+  // The working targets of a brush; created empty when absent and filled by RestoreDeviceResources.
+  BrushTargets& GetBrushTextures(const BrushRecord& record) { return brushTextures_[record]; }
+
+  // [SECTION] Device loss
+  // Effects hear that the device is lost; brush targets are released.
+  void ReleaseVolatileResources();
+  // Effects hear that the device was reset; brush targets are made again and hold their brush's mask.
+  void RestoreDeviceResources();
+
+  // [SECTION] Tables
+  RecordTable& OtherFiles() { return stored_.otherFiles; }
+  RecordTable& ImageFiles() { return stored_.imageFiles; }
+  DelayTable& FrameDelays() { return stored_.frameDelays; }
+  MaskBlobTable& BrushMasks() { return stored_.brushMasks; }
+  const StoredResources& Stored() const { return stored_; }
+  const std::map<FileKey, FrameSet>& Images() const { return images_; }
+  const std::map<FileKey, MeshEntry>& Meshes() const { return meshes_; }
+  const std::map<FileKey, EffectPtr>& Effects() const { return effects_; }
+  const RecordTable& FileRecords() const { return fileRecords_; }
+  const std::map<BrushRecord, TexturePtr, BrushRecordLess>& MaskTextures() const { return maskTextures_; }
+  const std::map<BrushRecord, BrushTargets, BrushRecordLess>& BrushTextures() const { return brushTextures_; }
+  ResourceCache& Cache() { return cache_; }
+
+ private:
+  void MakeStoredImages();
+  void MakeMaskTextures();
+  // Appends the library record of a link's key to FileRecords when the key has none, and gives the key's
+  // records.
+  std::vector<ResourceRecord>& RecordsOrLibrary(const FileKey& key, std::string_view type);
+
+  ResourceCache cache_;  // first, so that it goes last, after every table holding what it made
+  StoredResources stored_;  // OtherFiles, ImageFiles, FrameDelays, BrushMasks as the document stores them
+  std::map<FileKey, FrameSet> images_;
+  std::map<FileKey, MeshEntry> meshes_;
+  std::map<BrushRecord, BrushTargets, BrushRecordLess> brushTextures_;
+  std::map<FileKey, EffectPtr> effects_;
+  RecordTable fileRecords_;  // the bytes of every file the store knows
+  std::map<BrushRecord, TexturePtr, BrushRecordLess> maskTextures_;
+};

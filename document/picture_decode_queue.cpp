@@ -1,0 +1,50 @@
+#include "document/picture_decode_queue.h"
+
+#include <algorithm>
+#include <new>
+
+PictureDecodeQueue::PictureDecodeQueue(std::vector<std::span<const std::uint8_t>> inputs)
+    : inputs_(std::move(inputs)), results_(inputs_.size()), taken_(inputs_.size(), false) {
+  const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), inputs_.size());
+  for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+PictureDecodeQueue::~PictureDecodeQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    next_ = inputs_.size();  // workers take nothing new
+  }
+  workers_.clear();  // joins
+}
+
+void PictureDecodeQueue::Work() {
+  for (;;) {
+    std::size_t index = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (next_ >= inputs_.size()) return;
+      index = next_++;
+    }
+    Picture picture;
+    try {
+      picture = DecodePicture(inputs_[index]);
+    } catch (const std::bad_alloc&) {
+      picture = PictureError("out of memory while decoding");
+    }
+    {
+      std::lock_guard lock(mutex_);
+      results_[index] = std::move(picture);
+    }
+    decoded_.notify_all();
+  }
+}
+
+Picture PictureDecodeQueue::Take(std::size_t index) {
+  if (index >= taken_.size() || taken_[index]) return PictureError("picture already taken");
+  taken_[index] = true;
+  std::unique_lock lock(mutex_);
+  decoded_.wait(lock, [&] { return results_[index].has_value(); });
+  Picture picture = std::move(*results_[index]);
+  results_[index].reset();
+  return picture;
+}
