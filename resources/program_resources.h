@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 struct ProgramResource {
   const char* type;  // "DDS" for pictures and documents
@@ -18,4 +19,4 @@ struct ProgramResource {
 std::span<const std::uint8_t> FindProgramResource(std::string_view type, int id);
 
 // Every resource, for tools that list them.
-std::span<const ProgramResource> ProgramResources();
+std::vector<ProgramResource> ProgramResources();
