@@ -23,16 +23,6 @@ void VLine(ImDrawList* dl, float x, float y0, float y1, ImU32 colour) {
 
 }  // namespace
 
-std::string StripAccessKey(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;  // the next character is shown as it is
-    out += text[i];
-  }
-  return out;
-}
-
 ImVec2 PixelPos(const DuRect& r) {
   const PixelRect p = ToPixels(r);
   return {p.x, p.y};

@@ -15,10 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/dialogs/access_key.h"
 #include "host/dialogs/dialog_layout.h"
-
-// "&Display Settings..." → "Display Settings..."; "&&" stays one '&'.
-std::string StripAccessKey(std::string_view text);
 
 ImVec2 PixelPos(const DuRect& r);
 ImVec2 PixelSize(const DuRect& r);

@@ -263,6 +263,7 @@ std::string DialogWindow::Create() {
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(0);  // the loop waits for events; several windows must not wait for vsync each
 
+  IMGUI_CHECKVERSION();
   imgui_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
