@@ -45,8 +45,7 @@ TEST_F(SaverWindowTest, TestWindowIgnoresInputAndClosesOnRequest) {
   const WindowGeometry g = GeometryOf(*server_, window);
   EXPECT_EQ(g.width, 600);
   EXPECT_EQ(g.height, 400);
-  Pause(0.5);
-  EXPECT_EQ(server_->Pixel(g.x + 300, g.y + 200), kGreen);
+  EXPECT_EQ(WaitForPixel(*server_, g.x + 300, g.y + 200, kGreen, 10), kGreen);
 
   Xdotool(server_->Name(), "mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
   for (int i = 0; i < 8; ++i) {
@@ -69,8 +68,7 @@ TEST_F(SaverWindowTest, FullScreenCoversTheScreenAndEndsOnAKey) {
   EXPECT_EQ(g.y, 0);
   EXPECT_EQ(g.width, 1280);
   EXPECT_EQ(g.height, 720);
-  Pause(0.5);
-  EXPECT_EQ(server_->Pixel(640, 360), kGreen);
+  EXPECT_EQ(WaitForPixel(*server_, 640, 360, kGreen, 10), kGreen);
   EXPECT_EQ(server_->Pixel(5, 715), kGreen);
   RequestClose(*server_, window);  // a close request does not end a full-screen saver
   EXPECT_FALSE(WaitExit(pid_, 0.3).has_value());
@@ -81,7 +79,7 @@ TEST_F(SaverWindowTest, FullScreenCoversTheScreenAndEndsOnAKey) {
 TEST_F(SaverWindowTest, FullScreenEndsOnTheSixthMousePosition) {
   Start({"/s"});
   ASSERT_NE(FindWindow(*server_, kTitle, 10), 0u);
-  Pause(0.5);
+  ASSERT_EQ(WaitForPixel(*server_, 640, 360, kGreen, 10), kGreen);  // running, its units made
   for (int i = 1; i <= 5; ++i) {
     Xdotool(server_->Name(), "mousemove " + std::to_string(100 + 3 * i) + " 100");
     Pause(0.1);
@@ -98,8 +96,8 @@ TEST_F(SaverWindowTest, PreviewDrawsIntoItsParentAndEndsWithIt) {
   XMapWindow(d, parent);
   XSync(d, False);
   Start({"/p", std::to_string(parent)});
-  Pause(2.0);  // half a second of waiting for the dialog to settle, then the start
-  EXPECT_EQ(server_->Pixel(100 + 160, 100 + 100), kGreen);
+  // Half a second of waiting for the dialog to settle, then the start.
+  EXPECT_EQ(WaitForPixel(*server_, 100 + 160, 100 + 100, kGreen, 10), kGreen);
   EXPECT_EQ(server_->Pixel(100 + 315, 100 + 195), kGreen);
   EXPECT_EQ(server_->Pixel(50, 50), 0xFF000000u) << "nothing outside the parent";
   XDestroyWindow(d, parent);
@@ -113,9 +111,8 @@ TEST_F(SaverWindowTest, LostDeviceIsResetAndDrawingGoesOn) {
   Start({"/t"}, "lose-device");
   const unsigned long window = FindWindow(*server_, kTitle, 10);
   ASSERT_NE(window, 0u);
-  Pause(1.0);
   const WindowGeometry g = GeometryOf(*server_, window);
-  EXPECT_EQ(server_->Pixel(g.x + 300, g.y + 200), 0xFF0000A0u);
+  EXPECT_EQ(WaitForPixel(*server_, g.x + 300, g.y + 200, 0xFF0000A0u, 10), 0xFF0000A0u);
   EXPECT_FALSE(WaitExit(pid_, 0.1).has_value());
 }
 
@@ -136,12 +133,10 @@ TEST_F(SaverWindowTest, StartFailuresShowTheErrorBox) {
     Start({c.mode}, c.behaviour);
     const unsigned long window = FindWindow(*server_, kTitle, 10);
     ASSERT_NE(window, 0u);
-    Pause(0.5);
     const WindowGeometry g = GeometryOf(*server_, window);
     // The 300 x 150 box starts centred and moves right and down, by a tenth of the width and a
     // twentieth of the height per second: for the first seconds it covers this point.
-    const std::uint32_t centre = server_->Pixel(g.x + g.width / 2 + 100, g.y + g.height / 2 + 20);
-    EXPECT_EQ(centre, 0xFFFFFFFFu);
+    EXPECT_EQ(WaitForPixel(*server_, g.x + g.width / 2 + 100, g.y + g.height / 2 + 20, 0xFFFFFFFFu, 1.5), 0xFFFFFFFFu);
     EXPECT_EQ(server_->Pixel(g.x + 2, g.y + g.height - 3), 0xFF000000u);
     server_->Screenshot(::testing::TempDir() + std::string("error_box_") + c.behaviour + ".ppm");
     Kill(pid_);

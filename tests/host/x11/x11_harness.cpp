@@ -74,8 +74,7 @@ XServer::XServer(int width, int height) {
   if (!HaveProgram("Xvfb")) return;
   for (int n = 90; n < 130 && display_ == nullptr; ++n) {
     if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) continue;
-    name_ = ":";
-    name_ += std::to_string(n);  // (not ":" + ..., which trips a false -Wrestrict in GCC 12)
+    name_ = ":" + std::to_string(n);
     pid_ = Spawn({"Xvfb", name_, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
                   "-nolisten", "tcp"},
                  {}, "/dev/null");
@@ -186,4 +185,14 @@ WindowGeometry GeometryOf(const XServer& server, unsigned long window) {
   g.width = a.width;
   g.height = a.height;
   return g;
+}
+
+std::uint32_t WaitForPixel(const XServer& server, int x, int y, std::uint32_t color, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::uint32_t seen = server.Pixel(x, y);
+  while (seen != color && std::chrono::steady_clock::now() < end) {
+    SleepSeconds(0.05);
+    seen = server.Pixel(x, y);
+  }
+  return seen;
 }

@@ -53,3 +53,6 @@ struct WindowGeometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 WindowGeometry GeometryOf(const XServer& server, unsigned long window);
+// Waits up to `seconds` for the screen pixel at (x, y) to become `color`; returns the last value seen.
+// Frames take their time on a loaded machine, so tests wait for what they expect instead of sleeping.
+std::uint32_t WaitForPixel(const XServer& server, int x, int y, std::uint32_t color, double seconds);
