@@ -123,7 +123,9 @@ bool VerticalTrackbar(int id, int* position, int min, int max, int tickFrequency
   const float thumbW = std::round(p.w * 0.5f), thumbH = 10.0f;
   const float travelTop = o.y + thumbH / 2 + 3, travelBottom = o.y + p.h - thumbH / 2 - 3;
   const float range = static_cast<float>(std::max(1, max - min));
-  auto yOf = [&](int v) { return std::round(travelTop + (static_cast<float>(v - min) / range) * (travelBottom - travelTop)); };
+  auto yOf = [&](int v) {
+    return std::round(travelTop + (static_cast<float>(v - min) / range) * (travelBottom - travelTop));
+  };
 
   bool changed = false;
   if (active) {

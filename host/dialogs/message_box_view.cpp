@@ -21,7 +21,8 @@ class MessageBoxView final : public DialogView {
     const ImVec2 textSize = ImGui::CalcTextSize(text_.c_str(), nullptr, false, kTextWidth);
     const ImVec2 button = PixelSize(kOkSize);
     const float contentH = std::max(kIconSize, textSize.y);
-    const int width = static_cast<int>(std::ceil(std::max(kMargin * 3 + kIconSize + textSize.x, button.x + 2 * kMargin) + kMargin));
+    const float contentW = std::max(kMargin * 2 + kIconSize + textSize.x, button.x + kMargin);
+    const int width = static_cast<int>(std::ceil(kMargin + contentW + kMargin));
     const int height = static_cast<int>(std::ceil(kMargin + contentH + kMargin + button.y + kMargin));
     if (!sized_) {
       context.SetClientSize(width, height);
