@@ -1,0 +1,46 @@
+// The background-copy targets of a layer: two render-target textures at back-buffer size that the
+// layer draws into, in turn, so that objects which distort what lies beneath them receive it as a
+// texture.
+//
+// A capture runs from the layer's BeginBackgroundCopy to its EndBackgroundCopy. While it runs, the
+// current texture is the render target; switching hands the current texture (everything drawn so far)
+// to the next object and continues on the other one, cleared to opaque black.
+//
+// Does not: place the picture (the layer does), or survive a device reset (default pool: the layer
+// releases the pair before a reset and makes it again after).
+#pragma once
+
+#include <array>
+
+#include "platform/gfx/device.h"
+
+class BackgroundTargets {
+ public:
+  // Makes both textures at width × height. False, leaving no textures, when the device refuses either.
+  bool Create(Device& device, UINT width, UINT height);
+  // Drops both textures (and a capture's saved target, if one is running).
+  void Release();
+  bool Ready() const { return textures_[0] != nullptr && textures_[1] != nullptr; }
+
+  // Remembers the device's render target and depth surface and makes the current texture the target,
+  // with no depth surface. The target keeps what it held: the layer draws over all of it.
+  bool Begin(Device& device);
+  // Flips to the other texture, makes it the target and clears its colour to opaque black. Returns the
+  // texture that was current, which holds everything drawn so far.
+  TexturePtr Switch(Device& device);
+  // Puts back the remembered render target and depth surface and drops the references. The current
+  // texture holds everything drawn during the capture.
+  void End(Device& device);
+
+  bool Capturing() const { return capturing_; }
+  int CurrentIndex() const { return current_; }
+  const TexturePtr& Current() const { return currentTexture_; }
+
+ private:
+  std::array<TexturePtr, 2> textures_;  // A and B; null while released
+  int current_ = 0;                     // index of the texture being drawn into
+  TexturePtr currentTexture_;           // textures_[current_]
+  SurfacePtr savedTarget_;              // the render target before Begin
+  SurfacePtr savedDepth_;               // the depth surface before Begin
+  bool capturing_ = false;              // between Begin and End
+};

@@ -1,0 +1,236 @@
+#include "layers/ds_2d_light.h"
+
+#include "document/current.h"
+#include "slideshow/ds_abobj.h"
+
+namespace {
+
+// The back buffer's size, or (0, 0) without a device.
+D3DSURFACE_DESC BackBufferDesc(Device* device) {
+  D3DSURFACE_DESC desc;
+  if (device == nullptr) return desc;
+  if (const SurfacePtr back = device->GetBackBuffer(0, 0)) back->GetDesc(&desc);
+  return desc;
+}
+
+}  // namespace
+
+DS_2D_Light::DS_2D_Light() {
+  pictureLink.name = u"common_res.dll";
+  pictureLink.number = 5;
+  pictureQuad_.vertices = {{{0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+                            {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                            {0.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+                            {0.0f, 0.0f, 0.0f, 1.0f, 0.0f}}};
+}
+
+DS_2D_Light::~DS_2D_Light() = default;
+
+// [SECTION] Reading and storing
+
+void DS_2D_Light::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
+  if (version >= 2) pictureLink.Read(ar);
+  if (version >= 3) {
+    // The camera record is read straight into the layer's own camera: it is fresh, so this is the same
+    // as reading a temporary camera and copying all of its values over.
+    const ObjectHeader header = ReadObjectHeader(ar);
+    camera.Read(ar, header.version);
+  }
+}
+
+void DS_2D_Light::Write(DS_IOF_Virtual& ar) const {
+  WriteObjectHeader(ar, u"DS_2D_Light", 3);
+  pictureLink.Write(ar);
+  camera.Write(ar);
+}
+
+void DS_2D_Light::ReadLayerSection(DS_IOF_Virtual& ar) {
+  const ObjectHeader header = ReadObjectHeader(ar);
+  DS_2D_Light::Read(ar, header.version);
+}
+
+// [SECTION] Placement
+
+void DS_2D_Light::PlacePicture(UINT a, UINT b, int mode, bool keepTargetScale) {
+  Device* device = CurrentDevice();
+  const D3DSURFACE_DESC back = BackBufferDesc(device);
+  // Without a device the target stands for the back buffer.
+  const float backWidth = back.Width != 0 ? static_cast<float>(back.Width) : static_cast<float>(a);
+  const float backHeight = back.Height != 0 ? static_cast<float>(back.Height) : static_cast<float>(b);
+  view_.Place(static_cast<float>(a), static_cast<float>(b), static_cast<float>(pictureWidth_),
+              static_cast<float>(pictureHeight_), mode, keepTargetScale, backWidth, backHeight);
+  for (std::size_t i = 0; i < borderQuads_.size(); ++i) {
+    borderQuads_[i].vertices = view_.borders[i];
+    borderQuads_[i].Store(device);
+  }
+  if (device != nullptr) {
+    device->SetTransform(D3DTS_WORLD, view_.identityWorld);
+    device->SetTransform(D3DTS_VIEW, view_.viewMatrix);
+    device->SetTransform(D3DTS_PROJECTION, view_.projection);
+  }
+}
+
+void DS_2D_Light::PushTarget(const D3DSURFACE_DESC& target, int mode) {
+  sizeStack_.push_back({width_, height_, view_.mode});
+  width_ = target.Width;
+  height_ = target.Height;
+  PlacePicture(width_, height_, mode, true);
+}
+
+void DS_2D_Light::PopTarget() {
+  if (sizeStack_.empty()) return;
+  const PushedTarget pushed = sizeStack_.back();
+  sizeStack_.pop_back();
+  width_ = pushed.width;
+  height_ = pushed.height;
+  // Still inside an outer push: that target keeps its own scale too.
+  PlacePicture(width_, height_, pushed.mode, !sizeStack_.empty());
+}
+
+void DS_2D_Light::Resize(UINT width, UINT height) {
+  width_ = width;
+  height_ = height;
+  PlacePicture(width, height, view_.mode, false);
+  const D3DSURFACE_DESC back = BackBufferDesc(CurrentDevice());
+  const float a = static_cast<float>(width != 0 ? width : 1), b = static_cast<float>(height != 0 ? height : 1);
+  frame_.ratioX = (back.Width != 0 ? static_cast<float>(back.Width) : a) / a;
+  frame_.ratioY = (back.Height != 0 ? static_cast<float>(back.Height) : b) / b;
+  frame_.quad = view_.fittedQuad;
+  frame_.width = static_cast<float>(pictureWidth_);
+  frame_.height = static_cast<float>(pictureHeight_);
+}
+
+void DS_2D_Light::SetPicturePosition(int mode) {
+  pictureMode_ = ValidPicturePosition(mode);
+  PlacePicture(width_, height_, pictureMode_, false);
+  Resize(width_, height_);
+}
+
+void DS_2D_Light::SetWorld(const D3DXMATRIX& node) {
+  if (Device* device = CurrentDevice()) device->SetTransform(D3DTS_WORLD, view_.World(node));
+}
+
+// [SECTION] Picture and device objects
+
+void DS_2D_Light::SetPictureGeometry(const PictureRecord& picture) {
+  pictureQuad_.texture = picture.texture;
+  pictureWidth_ = picture.width;
+  pictureHeight_ = picture.height;
+  const float W = static_cast<float>(picture.width), H = static_cast<float>(picture.height);
+  pictureQuad_.vertices = {{{0.0f, H, 0.0f, 0.0f, 1.0f},
+                            {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                            {W, H, 0.0f, 1.0f, 1.0f},
+                            {W, 0.0f, 0.0f, 1.0f, 0.0f}}};
+  pictureQuad_.Store(CurrentDevice());
+  background_ = pictureQuad_.texture;
+}
+
+void DS_2D_Light::InitResources() {
+  Device* device = CurrentDevice();
+  SetPictureGeometry(ResolvePicture(pictureLink));
+  for (std::size_t i = 0; i < borderQuads_.size(); ++i) {
+    borderQuads_[i].vertices = view_.borders[i];
+    borderQuads_[i].Store(device);
+  }
+  // The marker pictures 54, 55, 56, 57 and 61 are the authoring tool's; the program carries none of
+  // them, so the shared textures stay null and nothing draws with them.
+  sharedTextures_ = {};
+}
+
+void DS_2D_Light::ReloadPicture() {
+  SetPictureGeometry(ResolvePicture(pictureLink));
+  Resize(width_, height_);
+}
+
+void DS_2D_Light::RestoreDeviceResources() {
+  Device* device = CurrentDevice();
+  if (device == nullptr) return;
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+
+  const D3DSURFACE_DESC back = BackBufferDesc(device);
+  // Without targets, objects that need a background copy get the picture instead (DrawObjects).
+  backgroundTargets_.Create(*device, back.Width, back.Height);
+}
+
+void DS_2D_Light::ReleaseVolatileResources() {
+  backgroundTargets_.Release();
+  background_ = pictureQuad_.texture;
+}
+
+// [SECTION] Frames
+
+void DS_2D_Light::Update(float time) {
+  view_.cameraTransform = camera.Advance(time, view_.pictureWidth, view_.pictureHeight);
+}
+
+bool DS_2D_Light::Restart() { return camera.Restart(); }
+
+bool DS_2D_Light::IsRunning() { return camera.IsRunning(); }
+
+bool DS_2D_Light::NeedsBackground() { return false; }
+
+TexturePtr DS_2D_Light::GetBackground() { return background_; }
+
+QuadMesh<DX_V::PT>& DS_2D_Light::GetPictureQuad() { return pictureQuad_; }
+
+UINT DS_2D_Light::PictureWidth() { return pictureWidth_; }
+
+UINT DS_2D_Light::PictureHeight() { return pictureHeight_; }
+
+// [SECTION] Background copies
+
+void DS_2D_Light::BeginBackgroundCopy() {
+  Device* device = CurrentDevice();
+  if (device == nullptr) return;
+  pictureMode_ = view_.mode;
+  if (!backgroundTargets_.Begin(*device)) return;
+  PlacePicture(width_, height_, kPictureCapture, false);
+}
+
+BackgroundTargets* DS_2D_Light::EndBackgroundCopy(bool clear) {
+  Device* device = CurrentDevice();
+  if (device == nullptr || !backgroundTargets_.Capturing()) return &backgroundTargets_;
+  PlacePicture(width_, height_, pictureMode_, false);
+  backgroundTargets_.End(*device);
+  if (clear) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  return &backgroundTargets_;
+}
+
+void DS_2D_Light::DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int n) {
+  Device* device = CurrentDevice();
+  background_ = pictureQuad_.texture;
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    DS_ABObj* object = it->get();
+    if (object == nullptr) continue;
+    if (object->NeedsBackground() != 0) {
+      if (device != nullptr && backgroundTargets_.Capturing()) {
+        if (n < 2) {
+          EndBackgroundCopy(false);
+          background_ = backgroundTargets_.Current();
+        } else {
+          background_ = backgroundTargets_.Switch(*device);
+        }
+      }
+      --n;
+    }
+    object->Render(*this);
+    background_ = pictureQuad_.texture;
+  }
+  // A capture that no object ended (an object changed its answer between the count and the draw) would
+  // leave the frame in a texture; the plain layer has nothing of its own to finish it with.
+  if (backgroundTargets_.Capturing() && !NeedsBackground()) EndBackgroundCopy(false);
+}

@@ -1,0 +1,168 @@
+// The image layer: a slide's picture, laid out on the render target in the user's picture-position
+// mode, moved by its camera, and the drawing context through which every object of the slide draws.
+//
+// Call order (the slide and the slide show make these calls):
+//   after loading      InitResources(); Resize(1, 1); SetPicturePosition(setting)
+//   slide made current Resize(back-buffer width, height); Restart(); RestoreDeviceResources()
+//   every frame        Update(time); [BeginBackgroundCopy() when n > 0]; Render(); DrawObjects(objects, n);
+//                      DrawBorders(); DrawQuad(fade quad)
+//   device lost        ReleaseVolatileResources()     device reset  RestoreDeviceResources()
+//
+// Placement (ScreenView) and the published picture frame belong to the layer itself, so every render
+// unit, having its own document, lays its pictures out for its own back buffer.
+//
+// Background copies: when n objects need to see what was drawn before them, the layer draws into its
+// background targets instead of the back buffer; DrawObjects hands each such object the picture drawn
+// so far (GetBackground()) and the last of them draws onto the back buffer.
+//
+// The device is the current device of the unit being served (CurrentDevice()); without one, placement,
+// camera and timing still work and nothing is drawn.
+//
+// Does not: draw sprite arrays, mesh instances or two-sided meshes, nor the authoring tool's outline
+// markers and glow quad; those services come with the objects that use them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "document/counted_ptr.h"
+#include "document/ds_iof_item.h"
+#include "layers/background_targets.h"
+#include "layers/ds_mesh.h"
+#include "layers/picture_source.h"
+#include "layers/screen_view.h"
+#include "slideshow/dsm_camera.h"
+
+class DS_ABObj;
+class Effect;
+
+// The drawing context objects draw through; it has no data of its own.
+class DS_ABRender : public DS_IOF_Item {};
+
+class DS_2D_Light : public DS_ABRender {
+ public:
+  DS_2D_Light();
+  ~DS_2D_Light() override;
+
+  // The fields after the object header: the picture link (version ≥ 2) and a complete camera record
+  // (version ≥ 3).
+  void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+  // Header "DS_2D_Light" version 3, the picture link, the camera record.
+  void Write(DS_IOF_Virtual& ar) const override;
+
+  // [SECTION] Operations, in slot order
+
+  // Draws into a target described by `target` in `mode` (the target itself is bound by the caller):
+  // remembers the current size and view mode, then places the picture for the target's size without
+  // back-buffer rescaling. Pair with PopTarget.
+  virtual void PushTarget(const D3DSURFACE_DESC& target, int mode);
+  // Back to the size and mode of the matching PushTarget, picture placed again.
+  virtual void PopTarget();
+  // The mesh's index buffer, 20-byte XYZ|TEX1 vertices, each pass of `effect` drawing the indexed
+  // primitives. The world transform is the caller's.
+  virtual void DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& mesh, Effect& effect);
+  // World = the mesh node's through SetWorld; each pass of `effect` draws the mesh's primitives.
+  virtual void DrawWithEffect(DS_SimpleMesh<DX_V::PT>& mesh, Effect& effect);
+  // World through SetWorld; 24-byte XYZ|DIFFUSE|TEX1 vertices with indices, once per pass.
+  virtual void DrawColoredWithEffect(DS_IndexedMesh<DX_V::PCT>& mesh, Effect& effect);
+  // What objects take as lying beneath them: during an object's Render, the background copy it asked
+  // for; otherwise the picture texture.
+  virtual TexturePtr GetBackground();
+  virtual QuadMesh<DX_V::PT>& GetPictureQuad();
+  virtual UINT PictureWidth();
+  virtual UINT PictureHeight();
+  // Makes the picture quad from the picture link (through the current resource manager) and the black
+  // border quads.
+  virtual void InitResources();
+  // Base render states, the resource store's device objects, and the background targets at back-buffer
+  // size.
+  virtual void RestoreDeviceResources();
+  // Drops the background targets (default pool) and the resource store's device objects.
+  virtual void ReleaseVolatileResources();
+  // The four black borders, in Fit mode only.
+  virtual void DrawBorders();
+  // Draws the picture.
+  virtual void Render();
+  // Advances the camera to `time` (seconds) and takes its transform.
+  virtual void Update(float time);
+  // Lays the picture out for a target of width × height in the current view mode and publishes the
+  // picture frame.
+  virtual void Resize(UINT width, UINT height);
+  // Takes the user's picture-position mode (0 Stretch, 1 Fit, 2 Fill; anything else is Fit) and lays
+  // the picture out with it.
+  virtual void SetPicturePosition(int mode);
+  // Hooks that effect layers answer; the plain layer answers 0, 0, false and true.
+  virtual int LayerHook3(std::intptr_t, std::intptr_t, std::intptr_t) { return 0; }
+  virtual int LayerHook1(std::intptr_t) { return 0; }
+  virtual bool LayerHookFalse() { return false; }
+  virtual bool LayerHookTrue() { return true; }
+  virtual bool IsRunning();
+  // A pre-transformed coloured quad, blended with the colour and alpha of its vertices.
+  virtual void DrawQuad(QuadMesh<DX_V::TLC>& node);
+  // A pre-transformed textured quad, blended with alpha = texture × vertex alpha.
+  virtual void DrawTexturedQuad(QuadMesh<DX_V::TLCT>& node);
+  // Starts drawing into the background targets, with the picture laid out stretched and without the
+  // camera. Without targets (none could be made) drawing stays on the current target.
+  virtual void BeginBackgroundCopy();
+  // Ends a capture: the picture laid out in its own mode again, the previous target back, optionally
+  // cleared to opaque black. Returns the targets, whose current texture holds everything drawn.
+  virtual BackgroundTargets* EndBackgroundCopy(bool clear);
+  // Whether the layer itself needs a background copy before its Render; the plain layer does not.
+  virtual bool NeedsBackground();
+  // Resolves the picture link again and lays the new picture out for the current size.
+  virtual void ReloadPicture();
+
+  // [SECTION] Not virtual
+
+  // The layer's slide became current: the camera runs again from the centre. True when it was running.
+  bool Restart();
+  // Draws a slide's runtime objects from the last to the first. `n` is the number of background copies
+  // to hand out: the objects whose NeedsBackground() is non-zero, plus one when the layer needs one. Each
+  // such object receives everything drawn before it; the last one draws onto the render target that was
+  // current before BeginBackgroundCopy.
+  void DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int n);
+
+  // Sets the device's world transform for a node drawn on the layer.
+  void SetWorld(const D3DXMATRIX& node);
+  const ScreenView& View() const { return view_; }
+  const PictureFrame& Frame() const { return frame_; }
+  UINT Width() const { return width_; }
+  UINT Height() const { return height_; }
+  // The user's mode, or the mode a running capture returns to.
+  int PictureMode() const { return pictureMode_; }
+  const BackgroundTargets& Targets() const { return backgroundTargets_; }
+
+  PictureLink pictureLink;  // the picture; by default entry 5 of "common_res.dll"
+  DSM_Camera camera;
+
+ protected:
+  // For effect layers, which store the plain layer as a complete record after their own fields.
+  void ReadLayerSection(DS_IOF_Virtual& ar);
+  // Places the picture for a target of a × b in `mode` (see ScreenView::Place), writes the border quads
+  // and sets the device's world, view and projection.
+  void PlacePicture(UINT a, UINT b, int mode, bool keepTargetScale);
+  // The picture quad's vertices for the current picture size.
+  void SetPictureGeometry(const PictureRecord& picture);
+
+ private:
+  struct PushedTarget {
+    UINT width, height;  // size before the push, pixels
+    int mode;            // view mode before the push
+  };
+
+  QuadMesh<DX_V::PT> pictureQuad_;          // the picture, in picture pixels; its texture is the picture
+  UINT pictureWidth_ = 0;                   // pixels
+  UINT pictureHeight_ = 0;
+  TexturePtr background_;                   // see GetBackground()
+  std::array<TexturePtr, 5> sharedTextures_;  // the program's pictures 54, 55, 56, 57, 61 (marker art)
+  BackgroundTargets backgroundTargets_;
+  int pictureMode_ = kPictureFit;
+  UINT width_ = 0;                          // current target, pixels
+  UINT height_ = 0;
+  std::vector<PushedTarget> sizeStack_;
+
+  ScreenView view_;
+  std::array<QuadMesh<DX_V::TLC>, 4> borderQuads_;  // left, right, top, bottom
+  PictureFrame frame_;
+};

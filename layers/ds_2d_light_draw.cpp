@@ -1,0 +1,148 @@
+// The image layer's drawing: the picture, the borders, overlay quads and the effect draws objects use.
+// Draws that change texture-stage or blend states for themselves put them back afterwards, so the
+// picture of the next frame draws with the layer's base states whatever was drawn last.
+#include "document/current.h"
+#include "layers/ds_2d_light.h"
+#include "platform/gfx/effect.h"
+
+namespace {
+
+// Render and stage-0 states a draw changes and gives back when it goes out of scope.
+class SavedStates {
+ public:
+  explicit SavedStates(Device& device) : device_(device) {
+    device_.GetRenderState(D3DRS_ALPHABLENDENABLE, &alphaBlend_);
+    device_.GetRenderState(D3DRS_SRCBLEND, &sourceBlend_);
+    device_.GetRenderState(D3DRS_DESTBLEND, &destinationBlend_);
+    for (std::size_t i = 0; i < kStageStates.size(); ++i) device_.GetTextureStageState(0, kStageStates[i], &stage_[i]);
+  }
+  ~SavedStates() {
+    device_.SetRenderState(D3DRS_ALPHABLENDENABLE, alphaBlend_);
+    device_.SetRenderState(D3DRS_SRCBLEND, sourceBlend_);
+    device_.SetRenderState(D3DRS_DESTBLEND, destinationBlend_);
+    for (std::size_t i = 0; i < kStageStates.size(); ++i) device_.SetTextureStageState(0, kStageStates[i], stage_[i]);
+  }
+  SavedStates(const SavedStates&) = delete;
+  SavedStates& operator=(const SavedStates&) = delete;
+
+ private:
+  static constexpr std::array<D3DTEXTURESTAGESTATETYPE, 6> kStageStates = {
+      D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+  Device& device_;
+  DWORD alphaBlend_ = 0, sourceBlend_ = 0, destinationBlend_ = 0;
+  std::array<DWORD, kStageStates.size()> stage_{};
+};
+
+// Each pass of the effect's current technique around `draw`.
+template <class Draw>
+void ForEachPass(Effect& effect, Draw draw) {
+  UINT passes = 0;
+  if (FAILED(effect.Begin(&passes, 0))) return;
+  for (UINT pass = 0; pass < passes; ++pass) {
+    if (SUCCEEDED(effect.BeginPass(pass))) {
+      draw();
+      effect.EndPass();
+    }
+  }
+  effect.End();
+}
+
+}  // namespace
+
+void DS_2D_Light::Render() {
+  Device* device = CurrentDevice();
+  if (device == nullptr) return;
+  device->SetTransform(D3DTS_WORLD, view_.identityWorld);
+  device->SetTransform(D3DTS_VIEW, view_.viewMatrix);
+  device->SetTransform(D3DTS_PROJECTION, view_.projection);
+  if (!pictureQuad_.texture || !pictureQuad_.vertexBuffer) {
+    // A picture that did not resolve shows as black rather than as whatever the target held.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    return;
+  }
+  SetWorld(pictureQuad_.world);
+  device->SetTexture(0, pictureQuad_.texture);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PT::kFVF);
+  device->SetStreamSource(0, pictureQuad_.vertexBuffer, 0, sizeof(DX_V::PT));
+  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+}
+
+void DS_2D_Light::DrawBorders() {
+  if (view_.mode != kPictureFit) return;
+  for (auto& border : borderQuads_) DrawQuad(border);
+}
+
+void DS_2D_Light::DrawQuad(QuadMesh<DX_V::TLC>& node) {
+  Device* device = CurrentDevice();
+  if (device == nullptr || !node.vertexBuffer) return;
+  SavedStates saved(*device);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTexture(0, nullptr);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::TLC::kFVF);
+  device->SetStreamSource(0, node.vertexBuffer, 0, sizeof(DX_V::TLC));
+  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+}
+
+void DS_2D_Light::DrawTexturedQuad(QuadMesh<DX_V::TLCT>& node) {
+  Device* device = CurrentDevice();
+  if (device == nullptr || !node.vertexBuffer) return;
+  SavedStates saved(*device);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTexture(0, node.texture);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::TLCT::kFVF);
+  device->SetStreamSource(0, node.vertexBuffer, 0, sizeof(DX_V::TLCT));
+  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+}
+
+void DS_2D_Light::DrawWithEffect(DS_SimpleMesh<DX_V::PT>& mesh, Effect& effect) {
+  Device* device = CurrentDevice();
+  if (device == nullptr || !mesh.vertexBuffer) return;
+  SetWorld(mesh.world);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PT::kFVF);
+  device->SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(DX_V::PT));
+  ForEachPass(effect, [&] {
+    device->DrawPrimitive(mesh.primitiveType, 0, static_cast<UINT>(mesh.primitiveCount));
+  });
+}
+
+void DS_2D_Light::DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& mesh, Effect& effect) {
+  Device* device = CurrentDevice();
+  if (device == nullptr || !mesh.vertexBuffer || !mesh.indexBuffer) return;
+  device->SetIndices(mesh.indexBuffer);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PT::kFVF);
+  device->SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(DX_V::PT));
+  ForEachPass(effect, [&] {
+    device->DrawIndexedPrimitive(mesh.primitiveType, 0, 0, static_cast<UINT>(mesh.vertexCount), 0,
+                                 static_cast<UINT>(mesh.indexedPrimitiveCount));
+  });
+}
+
+void DS_2D_Light::DrawColoredWithEffect(DS_IndexedMesh<DX_V::PCT>& mesh, Effect& effect) {
+  Device* device = CurrentDevice();
+  if (device == nullptr || !mesh.vertexBuffer || !mesh.indexBuffer) return;
+  SetWorld(mesh.world);
+  device->SetIndices(mesh.indexBuffer);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PCT::kFVF);
+  device->SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(DX_V::PCT));
+  ForEachPass(effect, [&] {
+    device->DrawIndexedPrimitive(mesh.primitiveType, 0, 0, static_cast<UINT>(mesh.vertexCount), 0,
+                                 static_cast<UINT>(mesh.indexedPrimitiveCount));
+  });
+}

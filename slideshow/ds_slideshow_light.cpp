@@ -1,0 +1,153 @@
+#include "slideshow/ds_slideshow_light.h"
+
+#include <algorithm>
+
+#include "document/class_registry.h"
+#include "document/current.h"
+#include "document/load_error.h"
+
+namespace {
+
+D3DSURFACE_DESC BackBufferDesc() {
+  D3DSURFACE_DESC desc;
+  if (Device* device = CurrentDevice()) {
+    if (const SurfacePtr back = device->GetBackBuffer(0, 0)) back->GetDesc(&desc);
+  }
+  return desc;
+}
+
+// The fade value at `elapsed` seconds into a slide with fade-in a, display b and fade-out c: 1 is black,
+// 0 the slide itself. Kept within 0 … 1, so that a clock that went back before the slide's start (or a
+// zero fade time met from the wrong side) can neither divide by zero nor wrap the overlay's alpha.
+float FadeValue(float elapsed, float a, float ab, float c) {
+  float f = 0.0f;
+  if (a > 0.0f && elapsed < a) {
+    f = (a - elapsed) / a;
+  } else if (elapsed > ab) {
+    f = c > 0.0f ? (elapsed - ab) / c : 1.0f;
+  }
+  return std::clamp(f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+DS_SlideShow_Light::~DS_SlideShow_Light() = default;
+
+// [SECTION] Reading and storing
+
+void DS_SlideShow_Light::Read(DS_IOF_Virtual& ar, std::uint32_t) {
+  std::uint32_t slideCount = 0;
+  ar.ReadDword(slideCount);
+  for (std::uint32_t i = 0; i < slideCount; ++i) {
+    CountedPtr<DS_SlideContainer> slide = ReadSlide(ar);
+    if (!slide || !slide->layer) throw MediaLoadError("a slide has no image layer");
+    slides.push_back(std::move(slide));
+  }
+  std::uint32_t audioCount = 0;
+  ar.ReadDword(audioCount);
+  for (std::uint32_t i = 0; i < audioCount; ++i) {
+    const ObjectHeader header = ReadObjectHeader(ar);
+    auto audio = std::make_shared<DS_AudioFile>();
+    audio->Read(ar, header.version);
+    audioFiles.push_back(std::move(audio));
+  }
+  if (slides.empty()) throw MediaLoadError("the slide show has no slides");
+}
+
+void DS_SlideShow_Light::Write(DS_IOF_Virtual& ar) const {
+  WriteObjectHeader(ar, u"DS_SlideShow_Light", 1);
+  ar.WriteDword(static_cast<std::uint32_t>(slides.size()));
+  for (const auto& slide : slides) slide->Write(ar);
+  ar.WriteDword(static_cast<std::uint32_t>(audioFiles.size()));
+  for (const auto& audio : audioFiles) audio->Write(ar);
+}
+
+// [SECTION] Host calls
+
+void DS_SlideShow_Light::BuildSlides() {
+  for (const auto& slide : slides) {
+    if (!slide) throw MediaLoadError("a slide could not be read");
+    slide->Build();
+  }
+}
+
+void DS_SlideShow_Light::SetPicturePosition(int mode) {
+  for (const auto& slide : slides) {
+    if (slide) slide->SetPicturePosition(mode);
+  }
+}
+
+void DS_SlideShow_Light::ReleaseVolatileResources() {
+  for (const auto& slide : slides) {
+    if (slide) slide->ReleaseVolatileResources();
+  }
+}
+
+void DS_SlideShow_Light::RestoreDeviceResources() {
+  if (currentSlide && currentSlide->layer) currentSlide->layer->RestoreDeviceResources();
+}
+
+void DS_SlideShow_Light::Render() {
+  if (!currentSlide || !currentSlide->layer) return;
+  currentSlide->Render();
+  currentSlide->layer->DrawBorders();
+  if (fadeQuad) currentSlide->layer->DrawQuad(*fadeQuad);
+}
+
+// [SECTION] Timeline
+
+void DS_SlideShow_Light::PrepareCurrentSlide() {
+  DS_2D_Light& layer = *currentSlide->layer;
+  const D3DSURFACE_DESC back = BackBufferDesc();
+  if (back.Width != 0) layer.Resize(back.Width, back.Height);
+  layer.Restart();
+  layer.RestoreDeviceResources();
+}
+
+void DS_SlideShow_Light::Update(float time) {
+  if (!currentSlide) {
+    // A show that was never loaded has no slide to start with; a loaded one always has (Read).
+    if (slides.empty() || !slides.front() || !slides.front()->layer) return;
+    currentSlide = slides.front();
+    slideStartTime = time - static_cast<float>(currentSlide->fadeInTime.Get());
+    PrepareCurrentSlide();
+    const D3DSURFACE_DESC back = BackBufferDesc();
+    const float W = static_cast<float>(back.Width), H = static_cast<float>(back.Height);
+    fadeQuad = std::make_unique<QuadMesh<DX_V::TLC>>();
+    fadeQuad->vertices = {{{0.0f, H, 0.0f, 1.0f, 0u}, {0.0f, 0.0f, 0.0f, 1.0f, 0u}, {W, H, 0.0f, 1.0f, 0u}, {W, 0.0f, 0.0f, 1.0f, 0u}}};
+    fadeQuad->Store(CurrentDevice());
+    currentSlide->Update(time);
+    return;
+  }
+
+  if (slides.size() >= 2) {
+    // The times of the slide current at the start of the call, kept even if the slide changes below.
+    // Sums in 64 bits, so that absurd stored times cannot wrap round to short ones.
+    const std::uint64_t a = currentSlide->fadeInTime.Get();
+    const std::uint64_t b = currentSlide->displayTime.Get();
+    const std::uint64_t c = currentSlide->fadeOutTime.Get();
+    if (time - slideStartTime > static_cast<float>(a + b + c)) {
+      const CountedPtr<DS_SlideContainer>& next = slides[nextSlideIndex < slides.size() ? nextSlideIndex : 0];
+      if (next && next->layer) {
+        currentSlide = next;
+        slideStartTime = time;
+        nextSlideIndex = nextSlideIndex + 1 < slides.size() ? nextSlideIndex + 1 : 0;
+        PrepareCurrentSlide();
+      }
+    }
+    const float f = FadeValue(time - slideStartTime, static_cast<float>(a), static_cast<float>(a + b), static_cast<float>(c));
+    SetFadeAlpha(static_cast<std::uint8_t>(static_cast<int>(f * 255.0f) & 0xFF));
+  }
+  currentSlide->Update(time);
+}
+
+void DS_SlideShow_Light::SetFadeAlpha(std::uint8_t alpha) {
+  if (!fadeQuad) return;
+  for (DX_V::TLC& vertex : fadeQuad->vertices) vertex.color = (vertex.color & 0x00FFFFFFu) | (DWORD{alpha} << 24);
+  // A buffer that cannot be locked keeps last frame's fade; the copy above is current either way.
+  fadeQuad->WriteVertices(fadeQuad->vertices);
+}
+
+std::uint8_t DS_SlideShow_Light::FadeAlpha() const {
+  return fadeQuad ? static_cast<std::uint8_t>(fadeQuad->vertices[0].color >> 24) : 0;
+}

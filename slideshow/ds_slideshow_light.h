@@ -1,0 +1,70 @@
+// The slide show: the root of a loaded document. It owns the slides in document order and the
+// background-music tracks, decides which slide is current, fades through black between slides and
+// forwards the host's per-frame update and draw to the current slide.
+//
+// Host calls, per render unit (each unit has its own show; all are driven with the same time):
+//   after the load       BuildSlides(); SetPicturePosition(setting)
+//   every frame          Update(application time); then, inside the scene, Render()
+//   device lost          ReleaseVolatileResources()
+//   device reset         RestoreDeviceResources()
+// The host reads `audioFiles` itself to play the tracks.
+//
+// Timeline: a slide lives A + B + C seconds (fade-in, display, fade-out). It fades in from black during
+// A, shows during B and fades to black during C; then the next slide in document order takes over, the
+// first following the last. The first slide starts with its fade-in already over. With one slide nothing
+// fades.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/counted_ptr.h"
+#include "document/ds_iof_item.h"
+#include "layers/ds_mesh.h"
+#include "slideshow/ds_audio_file.h"
+#include "slideshow/ds_slide_container.h"
+
+class DS_SlideShow_Light : public DS_IOF_Item {
+ public:
+  DS_SlideShow_Light() = default;
+  ~DS_SlideShow_Light() override;
+
+  // The fields after the object header, which the loader reads and ignores: the slides, then the audio
+  // files. A show without slides ends the load with MediaLoadError.
+  void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+  // Header "DS_SlideShow_Light" version 1, then the fields Read takes.
+  void Write(DS_IOF_Virtual& ar) const override;
+
+  // [SECTION] Operations, in slot order
+
+  // The current slide, its layer's borders and the fade overlay. Nothing before the first Update.
+  virtual void Render();
+  // Every slide's device objects, in order.
+  virtual void ReleaseVolatileResources();
+  // The current slide's layer makes its device objects again; nothing before the first Update.
+  virtual void RestoreDeviceResources();
+  // Advances the timeline to `time` (application seconds) and the current slide with it.
+  virtual void Update(float time);
+
+  // [SECTION] Not virtual
+
+  // Build of every slide, in order (Throws MediaLoadError as Build does).
+  void BuildSlides();
+  // Every slide's layer takes the user's picture-position mode.
+  void SetPicturePosition(int mode);
+  // The alpha of the fade overlay now (0 transparent … 255 black); 0 before the first Update.
+  std::uint8_t FadeAlpha() const;
+
+  CountedPtr<DS_SlideContainer> currentSlide;           // null until the first Update
+  std::vector<CountedPtr<DS_SlideContainer>> slides;    // document order
+  std::vector<CountedPtr<DS_AudioFile>> audioFiles;     // document order
+  float slideStartTime = 0.0f;                          // application time the current slide started
+  std::uint32_t nextSlideIndex = 1;                     // the slide after the current one
+  std::unique_ptr<QuadMesh<DX_V::TLC>> fadeQuad;        // over the back buffer; made on the first Update
+
+ private:
+  // Lays the new current slide out for the back buffer, restarts its camera and makes its device objects.
+  void PrepareCurrentSlide();
+  void SetFadeAlpha(std::uint8_t alpha);
+};

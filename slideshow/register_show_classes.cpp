@@ -1,0 +1,10 @@
+#include "slideshow/register_show_classes.h"
+
+#include "document/class_registry.h"
+#include "layers/ds_2d_light.h"
+#include "slideshow/ds_slide_container.h"
+
+void RegisterShowClasses() {
+  Register<DS_SlideContainer>(SlideRegistry(), u"DS_SlideContainer");
+  Register<DS_2D_Light>(LayerRegistry(), u"DS_2D_Light");
+}
