@@ -9,7 +9,7 @@ namespace {
 constexpr char kMagic[8] = {'T', 'L', 'R', 'E', 'S', 'L', 'I', 'B'};
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::size_t kHeaderSize = 16;
-constexpr std::size_t kRowSize = 24;
+constexpr std::size_t kRowSize = 20;
 constexpr std::size_t kTypeSize = 8;
 
 std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {

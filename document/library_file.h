@@ -8,7 +8,7 @@
 //   0        8        magic "TLRESLIB"
 //   8        4        format version: 1
 //   12       4        entry count N
-//   16       24 × N   directory, one row per resource:
+//   16       20 × N   directory, one row per resource:
 //                       type    8 bytes  ASCII name padded with NUL bytes: "DDS" (pictures, meshes,
 //                                        frame archives), "RCDATA" (effects)
 //                       id      4 bytes  integer resource id, 1 to 65535
