@@ -13,7 +13,6 @@
 
 #include "host/dialogs/dialog_layout.h"
 #include "host/saver_settings.h"
-#include "tests/host/dialogs/private_x_server.h"
 #include "tests/host/x11/x11_harness.h"
 
 #include <X11/Xlib.h>
@@ -36,7 +35,7 @@ class ConfigurationDialogX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveProgram("Xvfb") || !HaveProgram("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    server_ = std::make_unique<PrivateXServer>(1024, 768);
+    server_ = std::make_unique<XServer>(1024, 768);
     ASSERT_TRUE(server_->Ok()) << "Xvfb did not start";
     config_ = fs::temp_directory_path() /
               ("tessaloom-dialog-x11-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -57,14 +56,14 @@ class ConfigurationDialogX11 : public ::testing::Test {
     pid_ = Spawn({DIALOG_CHECK, "configuration", "--monitors", "2", "--parent", std::to_string(parent)},
                  {{"DISPLAY", server_->Name()}, {"XDG_CONFIG_HOME", config_.string()}}, (config_ / "log.txt").string());
     ASSERT_GT(pid_, 0);
-    window_ = server_->FindWindow("Tessaloom", 30);
+    window_ = FindWindow(*server_, "Tessaloom", 30);
     ASSERT_NE(window_, 0u) << ReadText(config_ / "log.txt");
-    where_ = server_->PlaceOf(window_);
+    where_ = GeometryOf(*server_, window_);
   }
 
   // Clicks a control of `window`: its middle, or the point `dx`, `dy` pixels in from its top left
   // (a check box or radio button takes clicks on its box and text only, not on the rest of its row).
-  void Click(const WindowPlace& window, const DuRect& control, float dx = -1, float dy = -1) {
+  void Click(const WindowGeometry& window, const DuRect& control, float dx = -1, float dy = -1) {
     const PixelRect p = ToPixels(control);
     const int x = window.x + static_cast<int>(std::lround(dx < 0 ? p.CenterX() : p.x + dx));
     const int y = window.y + static_cast<int>(std::lround(dy < 0 ? p.CenterY() : p.y + dy));
@@ -98,11 +97,11 @@ class ConfigurationDialogX11 : public ::testing::Test {
     pid_ = -1;
   }
 
-  std::unique_ptr<PrivateXServer> server_;
+  std::unique_ptr<XServer> server_;
   fs::path config_;
   pid_t pid_ = -1;
   unsigned long window_ = 0;
-  WindowPlace where_;
+  WindowGeometry where_;
 };
 
 TEST_F(ConfigurationDialogX11, ShowsThePictureAndStoresFitOnOk) {
@@ -140,7 +139,7 @@ TEST_F(ConfigurationDialogX11, EveryWayOfCancellingLeavesThePicturePosition) {
     switch (way) {
       case Way::CancelButton: Click(where_, configuration_layout::kCancel); break;
       case Way::EscapeKey: Keys("Escape"); break;
-      case Way::CloseButton: server_->RequestClose(window_); break;
+      case Way::CloseButton: RequestClose(*server_, window_); break;
     }
     ASSERT_NO_FATAL_FAILURE(ExpectExitZero());
     const std::string text = ReadText(SettingsFile());
@@ -152,18 +151,18 @@ TEST_F(ConfigurationDialogX11, ChildDialogsOpenOverItAndOkStoresTheirChanges) {
   ASSERT_NO_FATAL_FAILURE(Open());
 
   Click(where_, configuration_layout::kDisplayButton);
-  const unsigned long display = server_->FindWindow("Display Settings", 30);
+  const unsigned long display = FindWindow(*server_, "Display Settings", 30);
   ASSERT_NE(display, 0u);
-  const WindowPlace d = server_->PlaceOf(display);
+  const WindowGeometry d = GeometryOf(*server_, display);
   Click(d, kTabbedDisplayLayout.showNothing, 8);  // monitor 1 shows nothing
   Screenshot("display-settings-dialog");
   Click(d, kTabbedDisplayLayout.ok);
   ASSERT_TRUE(WaitGone("Display Settings"));
 
   Click(where_, configuration_layout::kSoundButton);
-  const unsigned long sound = server_->FindWindow("Sound Settings", 30);
+  const unsigned long sound = FindWindow(*server_, "Sound Settings", 30);
   ASSERT_NE(sound, 0u);
-  const WindowPlace s = server_->PlaceOf(sound);
+  const WindowGeometry s = GeometryOf(*server_, sound);
   // The sound dialog is smaller than its owner and leaves the owner's OK button in view; while the
   // child is open, a click there does nothing.
   Click(where_, configuration_layout::kOk);

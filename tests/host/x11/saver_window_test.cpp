@@ -134,10 +134,16 @@ TEST_F(SaverWindowTest, StartFailuresShowTheErrorBox) {
     const unsigned long window = FindWindow(*server_, kTitle, 10);
     ASSERT_NE(window, 0u);
     const WindowGeometry g = GeometryOf(*server_, window);
-    // The 300 x 150 box starts centred and moves right and down, by a tenth of the width and a
-    // twentieth of the height per second: for the first seconds it covers this point.
-    EXPECT_EQ(WaitForPixel(*server_, g.x + g.width / 2 + 100, g.y + g.height / 2 + 20, 0xFFFFFFFFu, 1.5), 0xFFFFFFFFu);
-    EXPECT_EQ(server_->Pixel(g.x + 2, g.y + g.height - 3), 0xFF000000u);
+    // Somewhere in the window, wherever it has bounced to: a white 300 x 150 box (less its frame and
+    // the text), and black around it.
+    int white = 0;
+    for (int tries = 0; tries < 100 && white < 38000; ++tries) {
+      white = CountPixels(*server_, g.x, g.y, g.width, g.height, 0xFFFFFFFFu);
+      if (white < 38000) Pause(0.1);
+    }
+    EXPECT_GT(white, 38000);
+    EXPECT_LE(white, 300 * 150);
+    EXPECT_GT(CountPixels(*server_, g.x, g.y, g.width, g.height, 0xFF000000u), g.width * g.height - 300 * 150 - 1);
     server_->Screenshot(::testing::TempDir() + std::string("error_box_") + c.behaviour + ".ppm");
     Kill(pid_);
     pid_ = -1;

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,19 +73,27 @@ void Kill(pid_t pid) {
 
 XServer::XServer(int width, int height) {
   if (!HaveProgram("Xvfb")) return;
-  for (int n = 90; n < 130 && display_ == nullptr; ++n) {
-    if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) continue;
-    name_ = ":" + std::to_string(n);
-    pid_ = Spawn({"Xvfb", name_, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                  "-nolisten", "tcp"},
-                 {}, "/dev/null");
-    for (int i = 0; i < 100 && display_ == nullptr; ++i) {
-      SleepSeconds(0.05);
-      display_ = XOpenDisplay(name_.c_str());
-      if (WaitExit(pid_, 0).has_value()) break;  // it died: the number was taken after all
-    }
-    if (display_ == nullptr) Kill(pid_);
+  // Xvfb picks a free display number itself and writes it to the pipe (-displayfd), so tests running
+  // side by side never share a server.
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+               {}, "/dev/null");
+  close(fds[1]);
+  std::string number;
+  pollfd waiting = {fds[0], POLLIN, 0};
+  char c = 0;
+  while (poll(&waiting, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (pid_ <= 0 || number.empty()) {
+    Kill(pid_);
+    pid_ = -1;
+    return;
   }
+  name_ = ":" + number;
+  display_ = XOpenDisplay(name_.c_str());
 }
 
 XServer::~XServer() {
@@ -195,4 +204,20 @@ std::uint32_t WaitForPixel(const XServer& server, int x, int y, std::uint32_t co
     seen = server.Pixel(x, y);
   }
   return seen;
+}
+
+int CountPixels(const XServer& server, int x, int y, int width, int height, std::uint32_t color) {
+  ::Display* d = server.Display();
+  XSync(d, False);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return 0;
+  int count = 0;
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      if ((0xFF000000u | static_cast<std::uint32_t>(XGetPixel(image, i, j) & 0xFFFFFF)) == color) ++count;
+    }
+  }
+  XDestroyImage(image);
+  return count;
 }

@@ -56,3 +56,5 @@ WindowGeometry GeometryOf(const XServer& server, unsigned long window);
 // Waits up to `seconds` for the screen pixel at (x, y) to become `color`; returns the last value seen.
 // Frames take their time on a loaded machine, so tests wait for what they expect instead of sleeping.
 std::uint32_t WaitForPixel(const XServer& server, int x, int y, std::uint32_t color, double seconds);
+// How many pixels of the screen rectangle have `color`.
+int CountPixels(const XServer& server, int x, int y, int width, int height, std::uint32_t color);
