@@ -1,0 +1,271 @@
+// What a person sees of a slide on a 640 × 360 screen: the picture placed in Fit, Stretch and Fill with
+// black borders where Fit leaves margins, a fade half way, the camera's zoom, and objects that each see
+// everything drawn before them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/current.h"
+#include "platform/random/random.h"
+#include "tests/platform/gfx/gl_test_util.h"
+#include "tests/slideshow/show_fixtures.h"
+
+namespace {
+
+constexpr UINT kScreenW = 640, kScreenH = 360;
+
+// A headless device with a 640 × 360 back buffer, published as the current device.
+class SlidePixelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterShowClasses();
+    std::string error;
+    context_ = CreateHeadlessContext(&error);
+    ASSERT_TRUE(context_) << error;
+    params_.BackBufferWidth = kScreenW;
+    params_.BackBufferHeight = kScreenH;
+    device_ = Device::Create(*context_, params_);
+    ASSERT_TRUE(device_);
+    SetCurrentDevice(device_.get());
+  }
+  void TearDown() override { SetCurrentDevice(nullptr); }
+
+  // A show of the given slides, built and laid out in `mode`, as the host prepares it after loading.
+  static void Prepare(DS_SlideShow_Light& show, int mode) {
+    show.BuildSlides();
+    show.SetPicturePosition(mode);
+  }
+
+  // One frame at `time`: update, then draw inside a scene onto a cleared back buffer.
+  FramePixels Frame(DS_SlideShow_Light& show, float time) {
+    show.Update(time);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);  // cyan: nothing may show it
+    show.Render();
+    device_->EndScene();
+    FramePixels frame;
+    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
+    return frame;
+  }
+
+  // A picture of width × height whose texel colour `paint(x, y)` gives.
+  template <class Paint>
+  PictureRecord Picture(UINT width, UINT height, Paint paint) {
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
+    for (UINT y = 0; y < height; ++y) {
+      for (UINT x = 0; x < width; ++x) texels[static_cast<std::size_t>(y) * width + x] = paint(x, y);
+    }
+    return {MakeArgbTexture(*device_, width, height, texels), width, height};
+  }
+
+  std::unique_ptr<GlContext> context_;
+  D3DPRESENT_PARAMETERS params_;
+  std::unique_ptr<Device> device_;
+};
+
+constexpr D3DCOLOR kPictureGreen = 0xFF20C040;
+
+TEST_F(SlidePixelTest, FitShowsBlackSideBordersOfTheComputedWidthAndThePictureBetween) {
+  // 1600 × 1200 on 640 × 360: the picture is 480 wide from x = 80; each border covers 81 columns.
+  const PictureResolverScope picture(Picture(1600, 1200, [](UINT, UINT) { return kPictureGreen; }));
+  DS_SlideShow_Light show;
+  show.slides.push_back(MakeSlide(0, 10, 0));
+  Prepare(show, kPictureFit);
+  const FramePixels frame = Frame(show, 0.0f);
+  for (UINT y : {0u, 180u, 359u}) {
+    for (UINT x = 0; x < 81; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kBlack)) << "left border at " << x << ", " << y;
+    for (UINT x = 81; x < 560; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kPictureGreen)) << "picture at " << x << ", " << y;
+    for (UINT x = 560; x < kScreenW; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kBlack)) << "right border at " << x << ", " << y;
+  }
+}
+
+TEST_F(SlidePixelTest, StretchAndFillCoverTheScreenAndFillCutsTopAndBottom) {
+  // Red rows at the top tenth of the picture, yellow at the bottom tenth, green between. Stretch shows
+  // all of it squeezed onto the screen; Fill scales it by 4/3 so that only the middle three quarters of
+  // its height show.
+  const PictureRecord bands = Picture(1600, 1200, [](UINT, UINT y) { return y < 120 ? kRed : y >= 1080 ? kYellow : kPictureGreen; });
+  struct Case {
+    int mode;
+    D3DCOLOR top, bottom;
+  };
+  for (const Case& c : {Case{kPictureStretch, kRed, kYellow}, Case{kPictureFill, kPictureGreen, kPictureGreen}}) {
+    SCOPED_TRACE(c.mode == kPictureStretch ? "Stretch" : "Fill");
+    const PictureResolverScope picture(bands);
+    DS_SlideShow_Light show;
+    show.slides.push_back(MakeSlide(0, 10, 0));
+    Prepare(show, c.mode);
+    const FramePixels frame = Frame(show, 0.0f);
+    for (UINT x : {0u, 1u, 40u, 320u, 600u, 638u, 639u}) {
+      EXPECT_TRUE(ColorNear(frame.At(x, 1), c.top)) << "top row at x = " << x;
+      EXPECT_TRUE(ColorNear(frame.At(x, 180), kPictureGreen)) << "middle row at x = " << x;
+      EXPECT_TRUE(ColorNear(frame.At(x, 358), c.bottom)) << "bottom row at x = " << x;
+    }
+  }
+}
+
+TEST_F(SlidePixelTest, ASlideWithFadeInOneIsHalfDarkHalfASecondIn) {
+  const PictureResolverScope picture(Picture(64, 36, [](UINT, UINT) { return kWhite; }));
+  DS_SlideShow_Light show;
+  show.slides.push_back(MakeSlide(1, 1, 0));
+  show.slides.push_back(MakeSlide(1, 10, 1));
+  Prepare(show, kPictureFit);
+  struct Step {
+    float time;
+    int grey;  // expected brightness of every channel at the centre
+  };
+  // The first slide starts at −1 with its fade-in over; the second takes over at 2.5 from black.
+  for (const Step& step : {Step{0.0f, 255}, Step{2.5f, 0}, Step{3.0f, 128}, Step{4.0f, 255}}) {
+    const FramePixels frame = Frame(show, step.time);
+    const std::uint32_t grey = static_cast<std::uint32_t>(step.grey);
+    EXPECT_TRUE(ColorNear(frame.At(320, 180), 0xFF000000u | grey << 16 | grey << 8 | grey, 3)) << "at t = " << step.time;
+  }
+}
+
+TEST_F(SlidePixelTest, CameraZoomEnlargesThePictureAboutItsCentre) {
+  // A red 200 × 100 rectangle in the middle of a blue picture of the screen's size. Zoom 1.2 about the
+  // centre makes it 240 × 120: its left edge moves from x = 220 to 200, its top from y = 130 to 120.
+  const PictureRecord target = Picture(kScreenW, kScreenH, [](UINT x, UINT y) {
+    return x >= 220 && x < 420 && y >= 130 && y < 230 ? kRed : kBlue;
+  });
+  struct Probe {
+    UINT x, y;
+    D3DCOLOR still, zoomed;
+  };
+  const Probe probes[] = {
+      {320, 180, kRed, kRed},   {205, 180, kBlue, kRed}, {195, 180, kBlue, kBlue}, {435, 180, kBlue, kRed},
+      {320, 125, kBlue, kRed},  {320, 115, kBlue, kBlue}, {320, 235, kBlue, kRed}, {225, 180, kRed, kRed},
+  };
+  for (int motion : {0, 1}) {
+    SCOPED_TRACE(motion == 0 ? "camera still" : "camera moving, zoom 1.2");
+    ResetSceneRand();
+    const PictureResolverScope picture(target);
+    DS_SlideShow_Light show;
+    show.slides.push_back(MakeSlide(0, 10, 0));
+    show.slides[0]->layer->camera.motion.Set(motion);
+    show.slides[0]->layer->camera.zoom.Set(120);
+    Prepare(show, kPictureFit);
+    const FramePixels frame = Frame(show, 0.0f);
+    for (const Probe& p : probes) {
+      EXPECT_TRUE(ColorNear(frame.At(p.x, p.y), motion == 0 ? p.still : p.zoomed, 8)) << "at " << p.x << ", " << p.y;
+    }
+  }
+}
+
+// [SECTION] Objects that need the background
+
+// An object that, like a brush, draws the whole picture again from the background it is given, then a
+// stripe of its own colour across picture columns [u0, u1). While drawing it keeps a copy of the
+// background it received.
+class StripeObject final : public DS_ABObj {
+ public:
+  StripeObject(Device& device, D3DCOLOR colour, float u0, float u1, float pictureHeight, int needs)
+      : device_(device), needs_(needs) {
+    stripe_.texture = MakeArgbTexture(device, 1, 1, {colour});
+    stripe_.vertices = {{{u0, pictureHeight, 0, 0, 1}, {u0, 0, 0, 0, 0}, {u1, pictureHeight, 0, 1, 1}, {u1, 0, 0, 1, 0}}};
+    stripe_.Store(&device);
+  }
+  void Render(DS_2D_Light& layer) override {
+    const TexturePtr background = layer.GetBackground();
+    receivedCopy = background && background != layer.GetPictureQuad().texture;
+    if (receivedCopy) {
+      EXPECT_EQ(device_.ReadSurface(background->GetSurfaceLevel(0), &received), D3D_OK);
+    }
+    Draw(layer, layer.GetPictureQuad(), background);
+    Draw(layer, stripe_, stripe_.texture);
+  }
+  void Update(float) override {}
+  void Reposition() override {}
+  int NeedsBackground() override { return needs_; }
+
+  bool receivedCopy = false;
+  FramePixels received;  // the background as it was when this object drew
+
+ private:
+  void Draw(DS_2D_Light& layer, DS_SimpleMesh<DX_V::PT>& mesh, const TexturePtr& texture) {
+    layer.SetWorld(mesh.world);
+    device_.SetTexture(0, texture);
+    device_.SetFVF(DX_V::PT::kFVF);
+    device_.SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(DX_V::PT));
+    device_.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  }
+  Device& device_;
+  int needs_;
+  QuadMesh<DX_V::PT> stripe_;
+};
+
+class BackgroundCopyTest : public SlidePixelTest {
+ protected:
+  // A blue 480 × 360 picture in Fit (black margins of 80 columns) with three objects: red over picture
+  // columns 100–140, green over 200–240, yellow over 300–340. Their NeedsBackground answers are 2, 1 and
+  // 7: three objects, whatever the values.
+  void MakeShow() {
+    picture_ = std::make_unique<PictureResolverScope>(Picture(480, 360, [](UINT, UINT) { return kBlue; }));
+    show_.slides.push_back(MakeSlide(0, 10, 0));
+    red_ = std::make_shared<StripeObject>(*device_, kRed, 100, 140, 360, 2);
+    green_ = std::make_shared<StripeObject>(*device_, kGreen, 200, 240, 360, 1);
+    yellow_ = std::make_shared<StripeObject>(*device_, kYellow, 300, 340, 360, 7);
+    show_.slides[0]->objects = {red_, green_, yellow_};
+    Prepare(show_, kPictureFit);
+  }
+
+  // Picture column u in a capture (stretched over all 640 columns) and on the screen (Fit, from x = 80).
+  static UINT InCapture(float u) { return static_cast<UINT>(u * 640.0f / 480.0f); }
+  static UINT OnScreen(float u) { return static_cast<UINT>(80.0f + u); }
+
+  void ExpectEveryObjectSawWhatWasDrawnBeforeIt(const FramePixels& frame) {
+    // Drawn from the last object to the first: yellow, green, red.
+    ASSERT_TRUE(yellow_->receivedCopy);
+    ASSERT_TRUE(green_->receivedCopy);
+    ASSERT_TRUE(red_->receivedCopy);
+    struct Seen {
+      const char* who;
+      const StripeObject& object;
+      D3DCOLOR atRed, atGreen, atYellow;
+    };
+    for (const Seen& s : {Seen{"yellow, drawn first", *yellow_, kBlue, kBlue, kBlue},
+                          Seen{"green", *green_, kBlue, kBlue, kYellow},
+                          Seen{"red, drawn last", *red_, kBlue, kGreen, kYellow}}) {
+      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(120), 180), s.atRed)) << s.who;
+      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(220), 180), s.atGreen)) << s.who;
+      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(320), 180), s.atYellow)) << s.who;
+      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(20), 180), kBlue)) << s.who << ": the picture fills the capture";
+    }
+    // The last object drew onto the back buffer: everything is on the screen, in Fit.
+    EXPECT_TRUE(ColorNear(frame.At(OnScreen(120), 180), kRed));
+    EXPECT_TRUE(ColorNear(frame.At(OnScreen(220), 180), kGreen));
+    EXPECT_TRUE(ColorNear(frame.At(OnScreen(320), 180), kYellow));
+    EXPECT_TRUE(ColorNear(frame.At(OnScreen(20), 180), kBlue));
+    EXPECT_TRUE(ColorNear(frame.At(OnScreen(460), 180), kBlue));
+    EXPECT_TRUE(ColorNear(frame.At(40, 180), kBlack)) << "left border";
+    EXPECT_TRUE(ColorNear(frame.At(600, 180), kBlack)) << "right border";
+    EXPECT_FALSE(show_.slides[0]->layer->Targets().Capturing()) << "the capture ended within the frame";
+  }
+
+  std::unique_ptr<PictureResolverScope> picture_;
+  DS_SlideShow_Light show_;
+  std::shared_ptr<StripeObject> red_, green_, yellow_;
+};
+
+TEST_F(BackgroundCopyTest, ThreeObjectsReceiveEverythingDrawnBeforeThemAndTheLastDrawsOnTheScreen) {
+  MakeShow();
+  const FramePixels frame = Frame(show_, 0.0f);
+  ExpectEveryObjectSawWhatWasDrawnBeforeIt(frame);
+}
+
+TEST_F(BackgroundCopyTest, CopiesStillWorkAfterADeviceReset) {
+  MakeShow();
+  Frame(show_, 0.0f);
+  device_->ProvokeDeviceLoss();
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  show_.ReleaseVolatileResources();
+  EXPECT_FALSE(show_.slides[0]->layer->Targets().Ready());
+  ASSERT_EQ(device_->Reset(&params_), D3D_OK);
+  show_.RestoreDeviceResources();
+  EXPECT_TRUE(show_.slides[0]->layer->Targets().Ready());
+  const FramePixels frame = Frame(show_, 0.1f);
+  ExpectEveryObjectSawWhatWasDrawnBeforeIt(frame);
+}
+
+}  // namespace
