@@ -1,6 +1,7 @@
 #include "layers/ds_2d_light.h"
 
 #include "document/current.h"
+#include "document/ds_doc_res_manager.h"
 #include "slideshow/ds_abobj.h"
 
 namespace {
@@ -16,8 +17,6 @@ D3DSURFACE_DESC BackBufferDesc(Device* device) {
 }  // namespace
 
 DS_2D_Light::DS_2D_Light() {
-  pictureLink.name = u"common_res.dll";
-  pictureLink.number = 5;
   pictureQuad_.vertices = {{{0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
                             {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
                             {0.0f, 0.0f, 0.0f, 1.0f, 1.0f},
@@ -125,20 +124,33 @@ void DS_2D_Light::SetPictureGeometry(const PictureRecord& picture) {
   background_ = pictureQuad_.texture;
 }
 
+PictureRecord DS_2D_Light::ResolvePicture() const {
+  const FrameSet& image = pictureLink.GetImage();
+  PictureRecord picture;
+  if (!image.frames.empty()) picture.texture = image.frames.front();
+  picture.width = image.width;
+  picture.height = image.height;
+  return picture;
+}
+
 void DS_2D_Light::InitResources() {
   Device* device = CurrentDevice();
-  SetPictureGeometry(ResolvePicture(pictureLink));
+  SetPictureGeometry(ResolvePicture());
   for (std::size_t i = 0; i < borderQuads_.size(); ++i) {
     borderQuads_[i].vertices = view_.borders[i];
     borderQuads_[i].Store(device);
   }
-  // The marker pictures 54, 55, 56, 57 and 61 are the authoring tool's; the program carries none of
-  // them, so the shared textures stay null and nothing draws with them.
-  sharedTextures_ = {};
+  // The outline markers' pictures. The program carries none of them, so these stay null and the
+  // authoring tool's markers (not drawn by the player) would draw without them.
+  static constexpr std::array<int, 5> kSharedTextureIds = {54, 55, 56, 57, 61};
+  DS_DocResManager* store = CurrentResourceManager();
+  for (std::size_t i = 0; i < sharedTextures_.size(); ++i) {
+    sharedTextures_[i] = store != nullptr ? store->GetOwnTexture(kSharedTextureIds[i]) : nullptr;
+  }
 }
 
 void DS_2D_Light::ReloadPicture() {
-  SetPictureGeometry(ResolvePicture(pictureLink));
+  SetPictureGeometry(ResolvePicture());
   Resize(width_, height_);
 }
 
@@ -160,6 +172,7 @@ void DS_2D_Light::RestoreDeviceResources() {
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  if (DS_DocResManager* store = CurrentResourceManager()) store->RestoreDeviceResources();
 
   const D3DSURFACE_DESC back = BackBufferDesc(device);
   // Without targets, objects that need a background copy get the picture instead (DrawObjects).
@@ -169,6 +182,7 @@ void DS_2D_Light::RestoreDeviceResources() {
 void DS_2D_Light::ReleaseVolatileResources() {
   backgroundTargets_.Release();
   background_ = pictureQuad_.texture;
+  if (DS_DocResManager* store = CurrentResourceManager()) store->ReleaseVolatileResources();
 }
 
 // [SECTION] Frames

@@ -28,14 +28,22 @@
 
 #include "document/counted_ptr.h"
 #include "document/ds_iof_item.h"
+#include "document/file_link.h"
 #include "layers/background_targets.h"
 #include "layers/ds_mesh.h"
-#include "layers/picture_source.h"
 #include "layers/screen_view.h"
+#include "params/bound_control.h"
 #include "slideshow/dsm_camera.h"
 
 class DS_ABObj;
 class Effect;
+
+// The picture as the layer draws it: the first frame of what its link names.
+struct PictureRecord {
+  TexturePtr texture;  // null when the link resolves to nothing
+  UINT width = 0;      // pixels of the source picture
+  UINT height = 0;
+};
 
 // The drawing context objects draw through; it has no data of its own.
 class DS_ABRender : public DS_IOF_Item {};
@@ -72,8 +80,8 @@ class DS_2D_Light : public DS_ABRender {
   virtual QuadMesh<DX_V::PT>& GetPictureQuad();
   virtual UINT PictureWidth();
   virtual UINT PictureHeight();
-  // Makes the picture quad from the picture link (through the current resource manager) and the black
-  // border quads.
+  // Makes the picture quad from the picture link (resolved through the current resource manager; the
+  // store is read after the slides, so never earlier) and the black border quads.
   virtual void InitResources();
   // Base render states, the resource store's device objects, and the background targets at back-buffer
   // size.
@@ -133,7 +141,7 @@ class DS_2D_Light : public DS_ABRender {
   int PictureMode() const { return pictureMode_; }
   const BackgroundTargets& Targets() const { return backgroundTargets_; }
 
-  PictureLink pictureLink;  // the picture; by default entry 5 of "common_res.dll"
+  DS_ImageFileLink pictureLink{u"common_res.dll", 5};  // the picture
   DSM_Camera camera;
 
  protected:
@@ -142,8 +150,10 @@ class DS_2D_Light : public DS_ABRender {
   // Places the picture for a target of a × b in `mode` (see ScreenView::Place), writes the border quads
   // and sets the device's world, view and projection.
   void PlacePicture(UINT a, UINT b, int mode, bool keepTargetScale);
-  // The picture quad's vertices for the current picture size.
+  // The picture quad's texture and vertices for `picture`.
   void SetPictureGeometry(const PictureRecord& picture);
+  // The first frame of the picture the link names, with its size; empty without a resource manager.
+  PictureRecord ResolvePicture() const;
 
  private:
   struct PushedTarget {
@@ -165,4 +175,6 @@ class DS_2D_Light : public DS_ABRender {
   ScreenView view_;
   std::array<QuadMesh<DX_V::TLC>, 4> borderQuads_;  // left, right, top, bottom
   PictureFrame frame_;
+  // Lays the new picture out when the link changes (the authoring tool's edits; never while playing).
+  DS_FunLightCtrl2<DS_2D_Light> pictureController_{pictureLink, *this, &DS_2D_Light::ReloadPicture};
 };

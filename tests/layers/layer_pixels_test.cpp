@@ -28,8 +28,20 @@ class SlidePixelTest : public ::testing::Test {
     device_ = Device::Create(*context_, params_);
     ASSERT_TRUE(device_);
     SetCurrentDevice(device_.get());
+    store_ = std::make_unique<TestStore>(device_.get());
   }
-  void TearDown() override { SetCurrentDevice(nullptr); }
+  void TearDown() override {
+    store_.reset();
+    SetCurrentDevice(nullptr);
+  }
+
+  // A slide showing the picture stored under `picture`.
+  static CountedPtr<DS_SlideContainer> PictureSlide(const FileKey& picture, unsigned fadeIn, unsigned display,
+                                                    unsigned fadeOut) {
+    CountedPtr<DS_SlideContainer> slide = MakeSlide(fadeIn, display, fadeOut);
+    slide->layer->pictureLink.Set(picture);
+    return slide;
+  }
 
   // A show of the given slides, built and laid out in `mode`, as the host prepares it after loading.
   static void Prepare(DS_SlideShow_Light& show, int mode) {
@@ -49,28 +61,25 @@ class SlidePixelTest : public ::testing::Test {
     return frame;
   }
 
-  // A picture of width × height whose texel colour `paint(x, y)` gives.
+  // Stores a picture file of width × height whose pixel colour `paint(x, y)` gives.
   template <class Paint>
-  PictureRecord Picture(UINT width, UINT height, Paint paint) {
-    std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
-    for (UINT y = 0; y < height; ++y) {
-      for (UINT x = 0; x < width; ++x) texels[static_cast<std::size_t>(y) * width + x] = paint(x, y);
-    }
-    return {MakeArgbTexture(*device_, width, height, texels), width, height};
+  FileKey Picture(UINT width, UINT height, Paint paint) {
+    return store_->AddPicture(Bmp(width, height, paint));
   }
 
   std::unique_ptr<GlContext> context_;
   D3DPRESENT_PARAMETERS params_;
   std::unique_ptr<Device> device_;
+  std::unique_ptr<TestStore> store_;  // the current resource manager, on this device
 };
 
 constexpr D3DCOLOR kPictureGreen = 0xFF20C040;
 
 TEST_F(SlidePixelTest, FitShowsBlackSideBordersOfTheComputedWidthAndThePictureBetween) {
   // 1600 × 1200 on 640 × 360: the picture is 480 wide from x = 80; each border covers 81 columns.
-  const PictureResolverScope picture(Picture(1600, 1200, [](UINT, UINT) { return kPictureGreen; }));
+  const FileKey picture = Picture(1600, 1200, [](UINT, UINT) { return kPictureGreen; });
   DS_SlideShow_Light show;
-  show.slides.push_back(MakeSlide(0, 10, 0));
+  show.slides.push_back(PictureSlide(picture, 0, 10, 0));
   Prepare(show, kPictureFit);
   const FramePixels frame = Frame(show, 0.0f);
   for (UINT y : {0u, 180u, 359u}) {
@@ -84,16 +93,15 @@ TEST_F(SlidePixelTest, StretchAndFillCoverTheScreenAndFillCutsTopAndBottom) {
   // Red rows at the top tenth of the picture, yellow at the bottom tenth, green between. Stretch shows
   // all of it squeezed onto the screen; Fill scales it by 4/3 so that only the middle three quarters of
   // its height show.
-  const PictureRecord bands = Picture(1600, 1200, [](UINT, UINT y) { return y < 120 ? kRed : y >= 1080 ? kYellow : kPictureGreen; });
+  const FileKey bands = Picture(1600, 1200, [](UINT, UINT y) { return y < 120 ? kRed : y >= 1080 ? kYellow : kPictureGreen; });
   struct Case {
     int mode;
     D3DCOLOR top, bottom;
   };
   for (const Case& c : {Case{kPictureStretch, kRed, kYellow}, Case{kPictureFill, kPictureGreen, kPictureGreen}}) {
     SCOPED_TRACE(c.mode == kPictureStretch ? "Stretch" : "Fill");
-    const PictureResolverScope picture(bands);
     DS_SlideShow_Light show;
-    show.slides.push_back(MakeSlide(0, 10, 0));
+    show.slides.push_back(PictureSlide(bands, 0, 10, 0));
     Prepare(show, c.mode);
     const FramePixels frame = Frame(show, 0.0f);
     for (UINT x : {0u, 1u, 40u, 320u, 600u, 638u, 639u}) {
@@ -105,10 +113,10 @@ TEST_F(SlidePixelTest, StretchAndFillCoverTheScreenAndFillCutsTopAndBottom) {
 }
 
 TEST_F(SlidePixelTest, ASlideWithFadeInOneIsHalfDarkHalfASecondIn) {
-  const PictureResolverScope picture(Picture(64, 36, [](UINT, UINT) { return kWhite; }));
+  const FileKey white = Picture(64, 36, [](UINT, UINT) { return kWhite; });
   DS_SlideShow_Light show;
-  show.slides.push_back(MakeSlide(1, 1, 0));
-  show.slides.push_back(MakeSlide(1, 10, 1));
+  show.slides.push_back(PictureSlide(white, 1, 1, 0));
+  show.slides.push_back(PictureSlide(white, 1, 10, 1));
   Prepare(show, kPictureFit);
   struct Step {
     float time;
@@ -125,7 +133,7 @@ TEST_F(SlidePixelTest, ASlideWithFadeInOneIsHalfDarkHalfASecondIn) {
 TEST_F(SlidePixelTest, CameraZoomEnlargesThePictureAboutItsCentre) {
   // A red 200 × 100 rectangle in the middle of a blue picture of the screen's size. Zoom 1.2 about the
   // centre makes it 240 × 120: its left edge moves from x = 220 to 200, its top from y = 130 to 120.
-  const PictureRecord target = Picture(kScreenW, kScreenH, [](UINT x, UINT y) {
+  const FileKey target = Picture(kScreenW, kScreenH, [](UINT x, UINT y) {
     return x >= 220 && x < 420 && y >= 130 && y < 230 ? kRed : kBlue;
   });
   struct Probe {
@@ -139,9 +147,8 @@ TEST_F(SlidePixelTest, CameraZoomEnlargesThePictureAboutItsCentre) {
   for (int motion : {0, 1}) {
     SCOPED_TRACE(motion == 0 ? "camera still" : "camera moving, zoom 1.2");
     ResetSceneRand();
-    const PictureResolverScope picture(target);
     DS_SlideShow_Light show;
-    show.slides.push_back(MakeSlide(0, 10, 0));
+    show.slides.push_back(PictureSlide(target, 0, 10, 0));
     show.slides[0]->layer->camera.motion.Set(motion);
     show.slides[0]->layer->camera.zoom.Set(120);
     Prepare(show, kPictureFit);
@@ -200,8 +207,7 @@ class BackgroundCopyTest : public SlidePixelTest {
   // columns 100–140, green over 200–240, yellow over 300–340. Their NeedsBackground answers are 2, 1 and
   // 7: three objects, whatever the values.
   void MakeShow() {
-    picture_ = std::make_unique<PictureResolverScope>(Picture(480, 360, [](UINT, UINT) { return kBlue; }));
-    show_.slides.push_back(MakeSlide(0, 10, 0));
+    show_.slides.push_back(PictureSlide(Picture(480, 360, [](UINT, UINT) { return kBlue; }), 0, 10, 0));
     red_ = std::make_shared<StripeObject>(*device_, kRed, 100, 140, 360, 2);
     green_ = std::make_shared<StripeObject>(*device_, kGreen, 200, 240, 360, 1);
     yellow_ = std::make_shared<StripeObject>(*device_, kYellow, 300, 340, 360, 7);
@@ -242,7 +248,6 @@ class BackgroundCopyTest : public SlidePixelTest {
     EXPECT_FALSE(show_.slides[0]->layer->Targets().Capturing()) << "the capture ended within the frame";
   }
 
-  std::unique_ptr<PictureResolverScope> picture_;
   DS_SlideShow_Light show_;
   std::shared_ptr<StripeObject> red_, green_, yellow_;
 };

@@ -20,8 +20,8 @@ void Log(const std::string& entry) {
 // A runtime object that logs its calls and answers NeedsBackground with a stored value.
 class LoggingObject final : public DS_ABObj {
  public:
-  LoggingObject(std::unique_ptr<DS_ABObj_Constructor> clone, int id, int needs, float frameWidth)
-      : DS_ABObj(std::move(clone)), id_(id), needs_(needs), frameWidthAtCreation(frameWidth) {}
+  LoggingObject(std::unique_ptr<DS_ABObj_Constructor> clone, int id, int needs, const PictureFrame& frame)
+      : DS_ABObj(std::move(clone)), id_(id), needs_(needs), frameAtCreation(frame) {}
   void Render(DS_2D_Light&) override { Log("render " + std::to_string(id_)); }
   void Update(float) override { Log("update " + std::to_string(id_)); }
   void Reposition() override {}
@@ -32,7 +32,7 @@ class LoggingObject final : public DS_ABObj {
   int needs_;
 
  public:
-  float frameWidthAtCreation;  // picture frame width seen while the slide built the object
+  PictureFrame frameAtCreation;  // the picture frame published while the slide built the object
 };
 
 // A constructor with two fields of its own before the constructor base section.
@@ -54,7 +54,7 @@ class TestObjectCtor final : public DS_ABObj_Constructor {
   std::unique_ptr<DS_ABObj> CreateObject() override {
     auto clone = std::make_unique<TestObjectCtor>(id, needs);
     clone->name = name;
-    return std::make_unique<LoggingObject>(std::move(clone), id, needs, CurrentPictureFrame().width);
+    return std::make_unique<LoggingObject>(std::move(clone), id, needs, CurrentPictureFrame());
   }
   int id = 0;
   int needs = 0;
@@ -99,8 +99,7 @@ TEST_F(SlideTest, AStoredSlideReadsItsFieldsAndKeepsItsTag) {
   slide->slideTag.Set(3);
   slide->slideName.Set(u"Slide 1");
   slide->constructors[1]->name = u"the second";
-  slide->layer->pictureLink.name = u"C:\\pictures\\lake.jpg";
-  slide->layer->pictureLink.number = 1234567890123;
+  slide->layer->pictureLink.Set(u"C:\\pictures\\lake.jpg", 1234567890123);
   slide->layer->camera.motion.Set(1);
   slide->layer->camera.zoom.Set(140);
   show.slides.push_back(slide);
@@ -120,8 +119,8 @@ TEST_F(SlideTest, AStoredSlideReadsItsFieldsAndKeepsItsTag) {
   EXPECT_EQ(s.slideTag.Get(), 3);
   EXPECT_EQ(s.slideName.Get(), u"Slide 1");
   ASSERT_TRUE(s.layer);
-  EXPECT_EQ(s.layer->pictureLink.name, u"C:\\pictures\\lake.jpg");
-  EXPECT_EQ(s.layer->pictureLink.number, 1234567890123);
+  EXPECT_EQ(s.layer->pictureLink.Name(), u"C:\\pictures\\lake.jpg");
+  EXPECT_EQ(s.layer->pictureLink.Number(), 1234567890123);
   EXPECT_EQ(s.layer->camera.motion.Get(), 1);
   EXPECT_FLOAT_EQ(s.layer->camera.zoom.Result(), 1.4f);
   ASSERT_EQ(s.constructors.size(), 2u);
@@ -160,8 +159,8 @@ TEST_F(SlideTest, LayerRecordsOfEveryVersionRead) {
     ResourceBuffer buffer(writer.Bytes());
     ArchiveReader ar(buffer);
     const auto layer = ReadLayer(ar);
-    EXPECT_EQ(layer->pictureLink.name, c.expectedName) << "version " << c.version;
-    EXPECT_EQ(layer->pictureLink.number, c.version >= 2 ? 42 : 5);
+    EXPECT_EQ(layer->pictureLink.Name(), c.expectedName) << "version " << c.version;
+    EXPECT_EQ(layer->pictureLink.Number(), c.version >= 2 ? 42 : 5);
     EXPECT_EQ(layer->camera.motion.Get(), c.expectedMotion);
     std::uint32_t next = 0;
     ar.ReadDword(next);
@@ -170,20 +169,21 @@ TEST_F(SlideTest, LayerRecordsOfEveryVersionRead) {
 }
 
 TEST_F(SlideTest, BuildTurnsConstructorsIntoObjectsOnALayerLaidOutAtOneByOne) {
-  const PictureResolverScope picture(PictureRecord{nullptr, 800, 600});
   auto slide = SlideWith({{1, 0}, {2, 0}});
   slide->Build();
   EXPECT_TRUE(slide->constructors.empty());
   ASSERT_EQ(slide->objects.size(), 2u);
   for (const auto& object : slide->objects) {
     EXPECT_EQ(object.use_count(), 1) << "every runtime object belongs to the slide";
-    EXPECT_FLOAT_EQ(dynamic_cast<LoggingObject&>(*object).frameWidthAtCreation, 800.0f)
-        << "objects are made with the slide's picture frame published";
+    // Laid out at 1 × 1 before the objects are made: ratios of 1 (the target stands for the back buffer
+    // without a device) and a fitted quad one pixel wide.
+    const PictureFrame& frame = dynamic_cast<LoggingObject&>(*object).frameAtCreation;
+    EXPECT_FLOAT_EQ(frame.ratioX, 1.0f) << "objects are made with the slide's picture frame published";
+    EXPECT_FLOAT_EQ(frame.quad[2].x, 1.0f);
   }
   EXPECT_EQ(slide->layer->Width(), 1u);
   EXPECT_EQ(slide->layer->Height(), 1u);
-  EXPECT_EQ(slide->layer->PictureWidth(), 800u);
-  EXPECT_EQ(CurrentPictureFrame().width, 0.0f) << "published only while the slide works";
+  EXPECT_EQ(CurrentPictureFrame().ratioX, 0.0f) << "published only while the slide works";
 
   auto empty = SlideWith({});
   empty->Build();
