@@ -8,17 +8,10 @@ TexturePtr MakeTarget(Device& device, UINT width, UINT height) {
 
 }  // namespace
 
-bool BackgroundTargets::Create(Device& device, UINT width, UINT height) {
+void BackgroundTargets::Resize(UINT width, UINT height) {
   Release();
-  textures_[0] = MakeTarget(device, width, height);
-  textures_[1] = MakeTarget(device, width, height);
-  if (!Ready()) {
-    textures_ = {};
-    return false;
-  }
-  current_ = 0;
-  currentTexture_ = textures_[0];
-  return true;
+  width_ = width;
+  height_ = height;
 }
 
 void BackgroundTargets::Release() {
@@ -30,7 +23,16 @@ void BackgroundTargets::Release() {
 }
 
 bool BackgroundTargets::Begin(Device& device) {
-  if (!Ready() || capturing_) return false;
+  if (capturing_ || width_ == 0 || height_ == 0) return false;
+  if (!Ready()) {
+    textures_[0] = MakeTarget(device, width_, height_);
+    textures_[1] = MakeTarget(device, width_, height_);
+    if (!Ready()) {
+      textures_ = {};
+      return false;
+    }
+    current_ = 0;
+  }
   savedTarget_ = device.GetRenderTarget(0);
   savedDepth_ = device.GetDepthStencilSurface();
   currentTexture_ = textures_[static_cast<std::size_t>(current_)];

@@ -6,8 +6,11 @@
 // current texture is the render target; switching hands the current texture (everything drawn so far)
 // to the next object and continues on the other one, cleared to opaque black.
 //
+// The textures are made when the first capture begins, at the size the layer last asked for, so a layer
+// whose objects never need a copy holds no targets.
+//
 // Does not: place the picture (the layer does), or survive a device reset (default pool: the layer
-// releases the pair before a reset and makes it again after).
+// releases the pair before a reset and asks for it again after).
 #pragma once
 
 #include <array>
@@ -16,14 +19,15 @@
 
 class BackgroundTargets {
  public:
-  // Makes both textures at width × height. False, leaving no textures, when the device refuses either.
-  bool Create(Device& device, UINT width, UINT height);
+  // Drops the textures; the next Begin makes them at width × height.
+  void Resize(UINT width, UINT height);
   // Drops both textures (and a capture's saved target, if one is running).
   void Release();
   bool Ready() const { return textures_[0] != nullptr && textures_[1] != nullptr; }
 
-  // Remembers the device's render target and depth surface and makes the current texture the target,
-  // with no depth surface. The target keeps what it held: the layer draws over all of it.
+  // Makes the textures when there are none, remembers the device's render target and depth surface and
+  // makes the current texture the target, with no depth surface. The target keeps what it held: the
+  // layer draws over all of it. False, changing nothing, when the textures cannot be made.
   bool Begin(Device& device);
   // Flips to the other texture, makes it the target and clears its colour to opaque black. Returns the
   // texture that was current, which holds everything drawn so far.
@@ -43,4 +47,5 @@ class BackgroundTargets {
   SurfacePtr savedTarget_;              // the render target before Begin
   SurfacePtr savedDepth_;               // the depth surface before Begin
   bool capturing_ = false;              // between Begin and End
+  UINT width_ = 0, height_ = 0;         // size of the textures to make, pixels
 };

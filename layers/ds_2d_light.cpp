@@ -174,9 +174,10 @@ void DS_2D_Light::RestoreDeviceResources() {
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   if (DS_DocResManager* store = CurrentResourceManager()) store->RestoreDeviceResources();
 
+  // Made at the first capture. Should they fail, objects that need a background copy get the picture
+  // instead (DrawObjects).
   const D3DSURFACE_DESC back = BackBufferDesc(device);
-  // Without targets, objects that need a background copy get the picture instead (DrawObjects).
-  backgroundTargets_.Create(*device, back.Width, back.Height);
+  backgroundTargets_.Resize(back.Width, back.Height);
 }
 
 void DS_2D_Light::ReleaseVolatileResources() {

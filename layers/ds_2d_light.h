@@ -84,7 +84,7 @@ class DS_2D_Light : public DS_ABRender {
   // store is read after the slides, so never earlier) and the black border quads.
   virtual void InitResources();
   // Base render states, the resource store's device objects, and the background targets at back-buffer
-  // size.
+  // size (made when the first capture needs them).
   virtual void RestoreDeviceResources();
   // Drops the background targets (default pool) and the resource store's device objects.
   virtual void ReleaseVolatileResources();

@@ -1,6 +1,7 @@
 #include "slideshow/ds_slideshow_light.h"
 
 #include <algorithm>
+#include <array>
 
 #include "document/class_registry.h"
 #include "document/current.h"
@@ -84,7 +85,26 @@ void DS_SlideShow_Light::ReleaseVolatileResources() {
 }
 
 void DS_SlideShow_Light::RestoreDeviceResources() {
-  if (currentSlide && currentSlide->layer) currentSlide->layer->RestoreDeviceResources();
+  if (!currentSlide || !currentSlide->layer) return;
+  // A reset may come with another back-buffer size (a window that changed size): the picture, the
+  // background targets and the fade overlay follow it. The camera goes on where it was.
+  const D3DSURFACE_DESC back = BackBufferDesc();
+  if (back.Width != 0) {
+    currentSlide->layer->Resize(back.Width, back.Height);
+    if (fadeQuad) {
+      SetFadeQuadSize(static_cast<float>(back.Width), static_cast<float>(back.Height));
+      fadeQuad->WriteVertices(fadeQuad->vertices);
+    }
+  }
+  currentSlide->layer->RestoreDeviceResources();
+}
+
+void DS_SlideShow_Light::SetFadeQuadSize(float width, float height) {
+  std::array<DX_V::TLC, 4>& v = fadeQuad->vertices;
+  v[0].x = 0.0f, v[0].y = height;
+  v[1].x = 0.0f, v[1].y = 0.0f;
+  v[2].x = width, v[2].y = height;
+  v[3].x = width, v[3].y = 0.0f;
 }
 
 void DS_SlideShow_Light::Render() {
@@ -111,10 +131,11 @@ void DS_SlideShow_Light::Update(float time) {
     currentSlide = slides.front();
     slideStartTime = time - static_cast<float>(currentSlide->fadeInTime.Get());
     PrepareCurrentSlide();
+    // Over the back buffer, transparent black: vertices (0, H), (0, 0), (W, H), (W, 0).
     const D3DSURFACE_DESC back = BackBufferDesc();
-    const float W = static_cast<float>(back.Width), H = static_cast<float>(back.Height);
     fadeQuad = std::make_unique<QuadMesh<DX_V::TLC>>();
-    fadeQuad->vertices = {{{0.0f, H, 0.0f, 1.0f, 0u}, {0.0f, 0.0f, 0.0f, 1.0f, 0u}, {W, H, 0.0f, 1.0f, 0u}, {W, 0.0f, 0.0f, 1.0f, 0u}}};
+    for (DX_V::TLC& vertex : fadeQuad->vertices) vertex = {0.0f, 0.0f, 0.0f, 1.0f, 0u};
+    SetFadeQuadSize(static_cast<float>(back.Width), static_cast<float>(back.Height));
     fadeQuad->Store(CurrentDevice());
     currentSlide->Update(time);
     return;

@@ -42,7 +42,8 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   virtual void Render();
   // Every slide's device objects, in order.
   virtual void ReleaseVolatileResources();
-  // The current slide's layer makes its device objects again; nothing before the first Update.
+  // The current slide's layer makes its device objects again, laid out for the back buffer's size, which
+  // the fade overlay follows too; nothing before the first Update.
   virtual void RestoreDeviceResources();
   // Advances the timeline to `time` (application seconds) and the current slide with it.
   virtual void Update(float time);
@@ -67,4 +68,5 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   // Lays the new current slide out for the back buffer, restarts its camera and makes its device objects.
   void PrepareCurrentSlide();
   void SetFadeAlpha(std::uint8_t alpha);
+  void SetFadeQuadSize(float width, float height);
 };

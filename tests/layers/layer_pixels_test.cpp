@@ -75,18 +75,46 @@ class SlidePixelTest : public ::testing::Test {
 
 constexpr D3DCOLOR kPictureGreen = 0xFF20C040;
 
+// Every row of the frame: black up to `left`, the picture up to `right`, black to the edge.
+void ExpectFitBorders(const FramePixels& frame, UINT left, UINT right, D3DCOLOR picture) {
+  for (UINT y : {0u, frame.height / 2, frame.height - 1}) {
+    for (UINT x = 0; x < left; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kBlack)) << "left border at " << x << ", " << y;
+    for (UINT x = left; x < right; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), picture)) << "picture at " << x << ", " << y;
+    for (UINT x = right; x < frame.width; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kBlack)) << "right border at " << x << ", " << y;
+  }
+}
+
 TEST_F(SlidePixelTest, FitShowsBlackSideBordersOfTheComputedWidthAndThePictureBetween) {
   // 1600 × 1200 on 640 × 360: the picture is 480 wide from x = 80; each border covers 81 columns.
   const FileKey picture = Picture(1600, 1200, [](UINT, UINT) { return kPictureGreen; });
   DS_SlideShow_Light show;
   show.slides.push_back(PictureSlide(picture, 0, 10, 0));
   Prepare(show, kPictureFit);
+  ExpectFitBorders(Frame(show, 0.0f), 81, 560, kPictureGreen);
+}
+
+TEST_F(SlidePixelTest, AfterAResetToAnotherSizeThePictureAndBordersFollow) {
+  // The same picture on 320 × 180: 240 wide from x = 40, borders of 41 columns.
+  const FileKey picture = Picture(1600, 1200, [](UINT, UINT) { return kPictureGreen; });
+  DS_SlideShow_Light show;
+  show.slides.push_back(PictureSlide(picture, 0, 10, 0));
+  Prepare(show, kPictureFit);
+  Frame(show, 0.0f);
+  show.ReleaseVolatileResources();
+  D3DPRESENT_PARAMETERS smaller = params_;
+  smaller.BackBufferWidth = 320;
+  smaller.BackBufferHeight = 180;
+  ASSERT_EQ(device_->Reset(&smaller), D3D_OK);
+  show.RestoreDeviceResources();
+  ExpectFitBorders(Frame(show, 0.1f), 41, 280, kPictureGreen);
+}
+
+TEST_F(SlidePixelTest, APictureThatDoesNotResolveShowsBlack) {
+  DS_SlideShow_Light show;
+  show.slides.push_back(MakeSlide(0, 10, 0));  // names picture 5 of a library that is not installed
+  Prepare(show, kPictureStretch);
   const FramePixels frame = Frame(show, 0.0f);
-  for (UINT y : {0u, 180u, 359u}) {
-    for (UINT x = 0; x < 81; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kBlack)) << "left border at " << x << ", " << y;
-    for (UINT x = 81; x < 560; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kPictureGreen)) << "picture at " << x << ", " << y;
-    for (UINT x = 560; x < kScreenW; ++x) ASSERT_TRUE(ColorNear(frame.At(x, y), kBlack)) << "right border at " << x << ", " << y;
-  }
+  for (UINT x : {0u, 320u, 639u}) EXPECT_TRUE(ColorNear(frame.At(x, 180), kBlack)) << x;
 }
 
 TEST_F(SlidePixelTest, StretchAndFillCoverTheScreenAndFillCutsTopAndBottom) {
@@ -113,20 +141,21 @@ TEST_F(SlidePixelTest, StretchAndFillCoverTheScreenAndFillCutsTopAndBottom) {
 }
 
 TEST_F(SlidePixelTest, ASlideWithFadeInOneIsHalfDarkHalfASecondIn) {
-  const FileKey white = Picture(64, 36, [](UINT, UINT) { return kWhite; });
+  const FileKey orange = Picture(64, 36, [](UINT, UINT) { return 0xFFF08020u; });
   DS_SlideShow_Light show;
-  show.slides.push_back(PictureSlide(white, 1, 1, 0));
-  show.slides.push_back(PictureSlide(white, 1, 10, 1));
+  show.slides.push_back(PictureSlide(orange, 1, 1, 0));
+  show.slides.push_back(PictureSlide(orange, 1, 10, 1));
   Prepare(show, kPictureFit);
   struct Step {
     float time;
-    int grey;  // expected brightness of every channel at the centre
+    D3DCOLOR centre;
   };
-  // The first slide starts at −1 with its fade-in over; the second takes over at 2.5 from black.
-  for (const Step& step : {Step{0.0f, 255}, Step{2.5f, 0}, Step{3.0f, 128}, Step{4.0f, 255}}) {
+  // The first slide starts at −1 with its fade-in over; the second takes over at 2.5 from black, is half
+  // dark half a second later (alpha 127 over the picture) and itself again after its second; the fade
+  // leaves no state behind that would change how the picture draws.
+  for (const Step& step : {Step{0.0f, 0xFFF08020u}, Step{2.5f, kBlack}, Step{3.0f, 0xFF784010u}, Step{4.0f, 0xFFF08020u}}) {
     const FramePixels frame = Frame(show, step.time);
-    const std::uint32_t grey = static_cast<std::uint32_t>(step.grey);
-    EXPECT_TRUE(ColorNear(frame.At(320, 180), 0xFF000000u | grey << 16 | grey << 8 | grey, 3)) << "at t = " << step.time;
+    EXPECT_TRUE(ColorNear(frame.At(320, 180), step.centre, 3)) << "at t = " << step.time;
   }
 }
 
@@ -268,8 +297,8 @@ TEST_F(BackgroundCopyTest, CopiesStillWorkAfterADeviceReset) {
   EXPECT_FALSE(show_.slides[0]->layer->Targets().Ready());
   ASSERT_EQ(device_->Reset(&params_), D3D_OK);
   show_.RestoreDeviceResources();
-  EXPECT_TRUE(show_.slides[0]->layer->Targets().Ready());
   const FramePixels frame = Frame(show_, 0.1f);
+  EXPECT_TRUE(show_.slides[0]->layer->Targets().Ready()) << "made again for the first capture";
   ExpectEveryObjectSawWhatWasDrawnBeforeIt(frame);
 }
 
