@@ -1,0 +1,64 @@
+#include "host/document_loader.h"
+
+#include <mutex>
+#include <string>
+
+#include "document/archive_reader.h"
+#include "document/current.h"
+#include "document/ds_doc_res_manager.h"
+#include "document/load_error.h"
+#include "resources/program_resources.h"
+#include "slideshow/ds_slide_container.h"
+#include "slideshow/ds_slideshow_light.h"
+#include "slideshow/register_show_classes.h"
+
+LoadedDocument::LoadedDocument() = default;
+LoadedDocument::LoadedDocument(LoadedDocument&&) noexcept = default;
+LoadedDocument& LoadedDocument::operator=(LoadedDocument&&) noexcept = default;
+LoadedDocument::~LoadedDocument() = default;
+
+void RegisterDocumentClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterShowClasses(); });
+}
+
+namespace {
+
+// A show the player cannot start: the timeline needs a slide and every slide draws through its layer.
+void CheckPlayable(const DS_SlideShow_Light& show) {
+  if (show.slides.empty()) throw MediaLoadError("the slide show has no slides");
+  for (std::size_t i = 0; i < show.slides.size(); ++i) {
+    if (!show.slides[i]) throw MediaLoadError("slide " + std::to_string(i + 1) + " could not be read");
+    if (!show.slides[i]->layer) throw MediaLoadError("slide " + std::to_string(i + 1) + " has no image layer");
+  }
+}
+
+}  // namespace
+
+LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) throw MediaLoadError("the document is empty");
+  RegisterDocumentClasses();
+  ResourceBuffer buffer(bytes);
+  ArchiveReader ar(buffer);
+
+  ds_string header;  // any text, the empty one included
+  ar.ReadString(header);
+
+  LoadedDocument document;
+  ReadObjectHeader(ar);  // "DS_SlideShow_Light" and its version: neither is used
+  document.show = std::make_unique<DS_SlideShow_Light>();
+  document.show->Read(ar, 1);
+  CheckPlayable(*document.show);
+
+  const ObjectHeader storeHeader = ReadObjectHeader(ar);  // the name is not used; the version is
+  document.store = std::make_unique<DS_DocResManager>(CurrentDevice());
+  document.store->Read(ar, storeHeader.version);
+  SetCurrentResourceManager(document.store.get());
+  return document;
+}
+
+LoadedDocument LoadDocument() {
+  const std::span<const std::uint8_t> bytes = FindProgramResource(kDocumentResourceType, kDocumentResourceId);
+  if (bytes.empty()) throw MediaLoadError("the program carries no document (resource DDS 107)");
+  return LoadDocument(bytes);
+}

@@ -1,0 +1,53 @@
+// The document loader: document bytes → a live slide show and its resource store.
+//
+// A document is, in this order: a header string (any text, not compared with anything), the slide show
+// (object header "DS_SlideShow_Light" and version, both ignored; its slides and music tracks), and the
+// resource store (object header "DS_DocResManager" and the version its tables are read with). Nothing
+// follows the store; bytes after it are not looked at.
+//
+// The slide show is read before the store, so no reader of the show resolves a resource: objects keep
+// their file links and resolve them when they make their device objects. The store is read on the
+// current device (CurrentDevice(); none for tools, which then make no textures) and, once read, becomes
+// the current resource manager.
+//
+// Every failure ends the load with MediaLoadError, whose text says what was wrong and which the host
+// shows as "Could not load required media.": no document, an empty one, bytes that end inside a value,
+// a class name that its field's registry does not know, a slide show without slides, a slide without
+// a layer. Nothing of a failed load stays current.
+//
+// Does not: read files itself (the caller hands it the bytes), cache anything between loads (each
+// render unit loads its own copy), or register classes on its own beyond RegisterDocumentClasses().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class DS_SlideShow_Light;
+class DS_DocResManager;
+
+// The program resource that holds the document the player carries.
+inline constexpr const char* kDocumentResourceType = "DDS";
+inline constexpr int kDocumentResourceId = 107;
+
+// One loaded document. The show goes before the store, which owns what the show's objects draw with.
+struct LoadedDocument {
+  LoadedDocument();
+  LoadedDocument(LoadedDocument&&) noexcept;
+  LoadedDocument& operator=(LoadedDocument&&) noexcept;
+  ~LoadedDocument();
+
+  std::unique_ptr<DS_DocResManager> store;
+  std::unique_ptr<DS_SlideShow_Light> show;  // never null after a successful load
+};
+
+// Registers every document class a show may hold with the class registries. Runs once however often
+// it is called; the loader calls it too, so tools and tests need not.
+void RegisterDocumentClasses();
+
+// Reads a document from `bytes`, which must stay valid while the load runs (the loaded objects copy what
+// they keep). Throws MediaLoadError.
+LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes);
+
+// The document the program carries (resource "DDS" 107). Throws MediaLoadError when it has none.
+LoadedDocument LoadDocument();

@@ -1,0 +1,159 @@
+// Loading documents without a device: the slide show, its tracks and the store's tables as read, and
+// every way a document can fail to load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "document/current.h"
+#include "document/ds_doc_res_manager.h"
+#include "document/load_error.h"
+#include "host/document_loader.h"
+#include "slideshow/ds_slideshow_light.h"
+#include "tools/document_builder.h"
+
+namespace {
+
+DocumentDescription TwoSlidesThreeTracks() {
+  DocumentDescription d;
+  d.slides = {{.fadeIn = 0, .fadeOut = 0, .display = 180, .tag = 3, .name = u"Slide 1",
+               .picturePath = u"C:\\pictures\\lake.jpg", .pictureNumber = 1262304000},
+              {.fadeIn = 1, .fadeOut = 2, .display = 10, .tag = 0, .name = u"Slide 2",
+               .picturePath = u"C:\\pictures\\hill.jpg", .pictureNumber = 7, .motion = 1, .zoom = 130, .speed = 25}};
+  d.tracks = {{u"One", u"C:\\music\\one.mp3", {1, 2, 3}},
+              {u"Two", u"two.ogg", std::vector<std::uint8_t>(300, 7)},
+              {u"Three", u"", {}}};
+  d.pictures = {{u"C:\\pictures\\lake.jpg", 1262304000, {0xFF, 0xD8, 0xFF}},
+                {u"C:\\pictures\\hill.jpg", 7, {0x89, 'P', 'N', 'G'}}};
+  return d;
+}
+
+// The loader's failure: MediaLoadError with the media-load code.
+void ExpectLoadFails(std::span<const std::uint8_t> bytes) {
+  try {
+    LoadDocument(bytes);
+    ADD_FAILURE() << "loaded";
+  } catch (const MediaLoadError& e) {
+    EXPECT_EQ(e.code(), ErrMediaLoad);
+  }
+}
+
+// `bytes` with the first UTF-16 occurrence of `from` replaced by `to` (same length).
+std::vector<std::uint8_t> Renamed(std::vector<std::uint8_t> bytes, std::u16string_view from, std::u16string_view to) {
+  std::vector<std::uint8_t> f, t;
+  for (const char16_t c : from) f.insert(f.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8)});
+  for (const char16_t c : to) t.insert(t.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8)});
+  const auto at = std::search(bytes.begin(), bytes.end(), f.begin(), f.end());
+  EXPECT_NE(at, bytes.end());
+  if (at != bytes.end()) std::copy(t.begin(), t.end(), at);
+  return bytes;
+}
+
+class DocumentLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetCurrentResourceManager(nullptr); }
+  void TearDown() override { SetCurrentResourceManager(nullptr); }
+};
+
+TEST_F(DocumentLoaderTest, ReadsSlidesTracksAndStoreAndMakesTheStoreCurrent) {
+  const std::vector<std::uint8_t> bytes = BuildDocument(TwoSlidesThreeTracks());
+  const LoadedDocument doc = LoadDocument(bytes);
+  ASSERT_TRUE(doc.show);
+  ASSERT_TRUE(doc.store);
+  EXPECT_EQ(CurrentResourceManager(), doc.store.get());
+
+  ASSERT_EQ(doc.show->slides.size(), 2u);
+  const DS_SlideContainer& first = *doc.show->slides[0];
+  EXPECT_EQ(first.fadeInTime.Get(), 0u);
+  EXPECT_EQ(first.displayTime.Get(), 180u);
+  EXPECT_EQ(first.slideTag.Get(), 3);
+  EXPECT_EQ(first.slideName.Get(), u"Slide 1");
+  EXPECT_EQ(first.layer->pictureLink.Name(), u"C:\\pictures\\lake.jpg");
+  EXPECT_EQ(first.layer->pictureLink.Number(), 1262304000);
+  const DS_SlideContainer& second = *doc.show->slides[1];
+  EXPECT_EQ(second.fadeOutTime.Get(), 2u);
+  EXPECT_EQ(second.layer->camera.motion.Get(), 1);
+  EXPECT_EQ(second.layer->camera.zoom.Get(), 130u);
+  EXPECT_EQ(second.layer->camera.speed.Get(), 25u);
+
+  ASSERT_EQ(doc.show->audioFiles.size(), 3u);
+  EXPECT_EQ(doc.show->audioFiles[0]->title, u"One");
+  EXPECT_EQ(doc.show->audioFiles[0]->file.name, u"C:\\music\\one.mp3");
+  EXPECT_EQ(doc.show->audioFiles[0]->file.data, (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(doc.show->audioFiles[1]->file.data.size(), 300u);
+  EXPECT_TRUE(doc.show->audioFiles[2]->file.data.empty());
+
+  // Stored pictures move from ImageFiles to the records of every file the store knows.
+  EXPECT_TRUE(doc.store->Stored().imageFiles.empty());
+  ASSERT_EQ(doc.store->FileRecords().size(), 2u);
+  EXPECT_EQ(doc.store->FileRecords().at(FileKey{u"C:\\pictures\\hill.jpg", 7}).at(0).data.size(), 4u);
+}
+
+// The header is read and not compared with anything, so any text loads the same show.
+TEST_F(DocumentLoaderTest, AnyHeaderTextLoads) {
+  for (const ds_string header : {u"ZEL v 4.0.0", u"XYZ", u""}) {
+    DocumentDescription d = TwoSlidesThreeTracks();
+    d.header = header;
+    const LoadedDocument doc = LoadDocument(BuildDocument(d));
+    ASSERT_EQ(doc.show->slides.size(), 2u) << ToUtf8(header);
+    EXPECT_EQ(doc.show->slides[1]->slideName.Get(), u"Slide 2");
+    EXPECT_EQ(doc.show->audioFiles.size(), 3u);
+  }
+}
+
+// Each render unit loads its own copy; the store loaded last is the current one.
+TEST_F(DocumentLoaderTest, SecondLoadIsIndependentAndItsStoreBecomesCurrent) {
+  const std::vector<std::uint8_t> bytes = BuildDocument(TwoSlidesThreeTracks());
+  const LoadedDocument a = LoadDocument(bytes);
+  const LoadedDocument b = LoadDocument(bytes);
+  EXPECT_NE(a.show.get(), b.show.get());
+  EXPECT_NE(a.show->slides[0].get(), b.show->slides[0].get());
+  EXPECT_NE(a.store.get(), b.store.get());
+  EXPECT_EQ(CurrentResourceManager(), b.store.get());
+}
+
+TEST_F(DocumentLoaderTest, MissingOrEmptyDocumentFails) {
+  ExpectLoadFails({});
+  // This test program carries no document of its own.
+  EXPECT_THROW(LoadDocument(), MediaLoadError);
+}
+
+// A document cut anywhere ends inside a value: nothing after the store's last table is optional.
+TEST_F(DocumentLoaderTest, EveryTruncationFailsAndLeavesNothingCurrent) {
+  const std::vector<std::uint8_t> bytes = BuildDocument(TwoSlidesThreeTracks());
+  DS_DocResManager before(nullptr);
+  SetCurrentResourceManager(&before);
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    SCOPED_TRACE(size);
+    ExpectLoadFails(std::span(bytes).first(size));
+    ASSERT_EQ(CurrentResourceManager(), &before);
+  }
+  // Bytes after the store are not looked at.
+  std::vector<std::uint8_t> longer = bytes;
+  longer.insert(longer.end(), {1, 2, 3, 4});
+  EXPECT_EQ(LoadDocument(longer).show->slides.size(), 2u);
+}
+
+TEST_F(DocumentLoaderTest, UnknownClassOrMissingSlidesFail) {
+  const std::vector<std::uint8_t> bytes = BuildDocument(TwoSlidesThreeTracks());
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  DocumentDescription noSlides = TwoSlidesThreeTracks();
+  noSlides.slides.clear();
+  const Case cases[] = {
+      // A slide whose layer class no registry knows is a slide without a layer.
+      {"unknown layer class", Renamed(bytes, u"DS_2D_Light", u"DS_3D_Light")},
+      {"layer name in other case", Renamed(bytes, u"DS_2D_Light", u"ds_2d_light")},
+      // The text ends at its first U+0000, so this reads as "DS_FireFX": a name of another registry.
+      {"constructor class as a layer", Renamed(bytes, u"DS_2D_Light", std::u16string_view(u"DS_FireFX\0\0", 11))},
+      {"unknown slide class", Renamed(bytes, u"DS_SlideContainer", u"DS_SlideContainex")},
+      {"show without slides", BuildDocument(noSlides)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectLoadFails(c.bytes);
+  }
+}
+
+}  // namespace

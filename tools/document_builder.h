@@ -1,0 +1,49 @@
+// Writing whole documents from a short description, through the store routines of the document classes:
+// the build's built-in document, test documents and benchmark documents are made this way, so they are
+// laid out exactly as the player reads them.
+//
+// A description names slides (each with its plain image layer showing one stored picture), music
+// tracks and the pictures the store carries. Pictures are stored under a file key (a path and a
+// version number, as the authoring tool keys files) and slides link to them by that key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/ds_string.h"
+
+struct PictureEntry {
+  ds_string path;                   // the picture's key: path and number
+  std::int64_t number = 0;
+  std::vector<std::uint8_t> bytes;  // a JPEG, PNG, TGA, BMP or DDS file
+};
+
+struct SlideEntry {
+  unsigned fadeIn = 0;   // seconds
+  unsigned fadeOut = 0;  // seconds
+  unsigned display = 10; // seconds
+  int tag = 0;
+  ds_string name;
+  ds_string picturePath;  // the key of the picture the layer shows
+  std::int64_t pictureNumber = 0;
+  int motion = 0;         // camera: 0 still, 1 wandering
+  unsigned zoom = 120;    // camera: percent
+  unsigned speed = 50;    // camera: 50 is real time
+};
+
+struct TrackEntry {
+  ds_string title;
+  ds_string fileName;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct DocumentDescription {
+  ds_string header = u"ZEL v 4.0.0";
+  std::vector<SlideEntry> slides;
+  std::vector<TrackEntry> tracks;
+  std::vector<PictureEntry> pictures;
+};
+
+// The document's bytes: header, slide show, resource store (version 3).
+std::vector<std::uint8_t> BuildDocument(const DocumentDescription& description);
