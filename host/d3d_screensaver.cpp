@@ -46,6 +46,9 @@ DisplaySystem HeadlessSystem(int width, int height) {
   device.caps.TextureOpCaps = D3DTEXOPCAPS_BUMPENVMAP;
   device.fullscreenFormats = device.windowedFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
   device.depthFormats = {D3DFMT_D16};
+  // The same OpenGL device as on a display, so it samples the same texture formats.
+  device.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8,   D3DFMT_L8,   D3DFMT_V8U8,
+                           D3DFMT_V16U16,   D3DFMT_DXT1,     D3DFMT_DXT3, D3DFMT_DXT5, D3DFMT_R8G8B8};
   adapter.deviceTypes.push_back(device);
   system.adapters.push_back(adapter);
   return system;

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "host/command_line.h"
-#include "host/demo_application.h"
+#include "host/document_loader.h"
+#include "host/dozud_oriraduzore.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     std::printf("tessaloom %s\n", TESSALOOM_VERSION);
     return 0;
   }
-  DemoApplication app;
+  RegisterDocumentClasses();  // before the first document is read
+  CDozudOriraduzore app;
   const HRESULT hr = app.Initialize(parsed.line);
   if (FAILED(hr)) {
     std::fprintf(stderr, "tessaloom: %s\n", ErrorText(hr).c_str());

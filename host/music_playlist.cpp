@@ -5,9 +5,9 @@
 #include "platform/audio/audio_player.h"
 
 int StartNextTrack(const std::vector<CountedPtr<DS_AudioFile>>& tracks, MusicCursor& cursor, AudioPlayer& player,
-                   const SoundSettings& sound) {
+                   int millibels) {
   if (tracks.empty()) return -1;
-  player.SetVolume(VolumeToMillibels(sound.volume, sound.mute));
+  player.SetVolume(millibels);
   for (std::size_t tried = 0; tried < tracks.size(); ++tried) {
     const std::size_t index = cursor.next % tracks.size();
     cursor.next = (index + 1) % tracks.size();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "document/counted_ptr.h"
-#include "host/saver_settings.h"
 #include "slideshow/ds_audio_file.h"
 
 class AudioPlayer;
@@ -19,8 +18,8 @@ struct MusicCursor {
   std::size_t next = 0;  // index of the track that the next start plays
 };
 
-// Starts the track at the cursor with the level of `sound` and moves the cursor past it (back to the
-// first after the last). Tracks that do not play are passed over. Returns the index of the track that
-// plays, or -1 when none does (no tracks, or none of them decodes).
+// Starts the track at the cursor at `millibels` (hundredths of a decibel, VolumeToMillibels) and moves
+// the cursor past it (back to the first after the last). Tracks that do not play are passed over.
+// Returns the index of the track that plays, or -1 when none does (no tracks, or none of them decodes).
 int StartNextTrack(const std::vector<CountedPtr<DS_AudioFile>>& tracks, MusicCursor& cursor, AudioPlayer& player,
-                   const SoundSettings& sound);
+                   int millibels);

@@ -25,6 +25,9 @@ inline constexpr int kRate = 44100;  // the player's output rate; tracks use it 
 inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
+inline void PutTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 inline void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -34,9 +37,11 @@ inline void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 inline std::vector<std::uint8_t> SineWav(double hz, double amplitude, double seconds) {
   const auto frames = static_cast<std::uint32_t>(seconds * kRate);
   std::vector<std::uint8_t> out;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  out.reserve(44 + std::size_t{frames} * 2);
+  PutTag(out, "RIFF");
   PutU32(out, 36 + frames * 2);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
   PutU32(out, 16);
   PutU16(out, 1);  // PCM
   PutU16(out, 1);  // mono
@@ -44,7 +49,7 @@ inline std::vector<std::uint8_t> SineWav(double hz, double amplitude, double sec
   PutU32(out, kRate * 2);
   PutU16(out, 2);
   PutU16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutTag(out, "data");
   PutU32(out, frames * 2);
   for (std::uint32_t i = 0; i < frames; ++i) {
     const double s = amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * i / kRate);
@@ -152,6 +157,35 @@ inline double Rms(const Samples& run) {
   double sum = 0;
   for (const std::int16_t v : run) sum += static_cast<double>(v) * v;
   return run.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(run.size()));
+}
+
+// Frequencies far enough apart to tell tracks apart by their sign changes.
+inline constexpr double kHz[] = {441.0, 1102.5, 2205.0};
+
+// 1, 2 or 3 for a stretch of the track of that frequency; 0 for anything else.
+inline int TrackOfRun(const Samples& run) {
+  const double f = Frequency(run);
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(f - kHz[i]) < kHz[i] * 0.05) return i + 1;
+  }
+  return 0;
+}
+
+// The tracks heard, in order. Within a stretch of sound, tracks are told apart in windows of 50 ms, so
+// one that follows another without a pause is found too; a window across the change fits neither.
+inline std::vector<int> PlayedOrder(const Samples& out) {
+  constexpr std::size_t kWindow = kRate / 20;
+  std::vector<int> order;
+  for (const Samples& run : SoundRuns(out)) {
+    int last = 0;
+    for (std::size_t at = 0; at + kWindow <= run.size(); at += kWindow) {
+      const int track = TrackOfRun(Samples(run.begin() + static_cast<std::ptrdiff_t>(at),
+                                           run.begin() + static_cast<std::ptrdiff_t>(at + kWindow)));
+      if (track != 0 && track != last) order.push_back(track);
+      if (track != 0) last = track;
+    }
+  }
+  return order;
 }
 
 }  // namespace music_test

@@ -1,0 +1,91 @@
+#include "host/dozud_oriraduzore.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/error_codes.h"
+#include "host/scene_settings.h"
+#include "host/dialogs/configuration.h"
+#include "platform/audio/audio_player.h"
+#include "resources/string_table.h"
+
+namespace {
+
+// CheckDeviceFormat for textures of `format` on the adapter and device type the capabilities describe.
+bool TexturesOf(const DisplaySystem& system, const D3DCAPS9& caps, D3DFORMAT format) {
+  if (caps.AdapterOrdinal >= system.adapters.size()) return false;
+  const DeviceTypeDesc* device = FindDeviceType(system.adapters[caps.AdapterOrdinal], caps.DeviceType);
+  return device != nullptr &&
+         std::find(device->textureFormats.begin(), device->textureFormats.end(), format) != device->textureFormats.end();
+}
+
+}  // namespace
+
+CDozudOriraduzore::CDozudOriraduzore() {
+  title_ = std::string(LoadString(1000)).substr(0, 200);
+  registryKey_ = kRegistryKey;
+  prefs_.useDepthBuffer = true;
+}
+
+CDozudOriraduzore::~CDozudOriraduzore() {
+  // The player reads the documents' track bytes while it plays; it stops before they go.
+  player_.reset();
+}
+
+HRESULT CDozudOriraduzore::Initialize(const CommandLine& line) {
+  const HRESULT hr = CD3DScreensaver::Initialize(line);
+  sceneSettings_ = std::make_unique<SaverSceneSettings>(*settings_);
+  scenes_ = std::make_unique<UnitScenes>(*sceneSettings_, line.document);
+  const bool plays = line.mode == SaverMode::Full || line.mode == SaverMode::Test;
+  if (SUCCEEDED(hr) && plays && !line.render && !InErrorMode()) {
+    std::string error;
+    player_ = AudioPlayer::Start(&error);
+    if (!player_) std::fprintf(stderr, "tessaloom: playing without music (%s)\n", error.c_str());
+    scenes_->SetAudioPlayer(player_.get());
+  }
+  return hr;
+}
+
+void CDozudOriraduzore::ShowConfiguration() {
+  RunConfiguration(*settings_, devices_, allScreensSame_, prefs_, line_.parentWindow);
+}
+
+void CDozudOriraduzore::LoadSettings() { settings_->ReadDisplaySettings(devices_, allScreensSame_); }
+
+void CDozudOriraduzore::SelectUnit(std::size_t index) {
+  if (scenes_) scenes_->Select(index, currentDevice_);
+}
+
+HRESULT CDozudOriraduzore::AcceptDevice(const D3DCAPS9& caps, DWORD, D3DFORMAT) {
+  // The water, flame and distortion effects offset texture reads by V8U8 bump maps.
+  if ((caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP) == 0) return E_FAIL;
+  return TexturesOf(system_, caps, D3DFMT_V8U8) ? S_OK : E_FAIL;
+}
+
+HRESULT CDozudOriraduzore::RestoreDeviceResources() {
+  try {
+    scenes_->Restore();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessaloom: the document cannot be played: %s\n", e.what());
+    if (player_) player_->Stop();  // the error box shows instead of the scene; no music with it
+    EnterErrorMode(ErrMediaLoadResult);
+  }
+  return S_OK;
+}
+
+HRESULT CDozudOriraduzore::DrawFrame() {
+  scenes_->Draw(appTime_);
+  return S_OK;
+}
+
+HRESULT CDozudOriraduzore::ReleaseVolatileResources() {
+  scenes_->Release();
+  return S_OK;
+}
+
+HRESULT CDozudOriraduzore::FinalRelease() {
+  if (player_) player_->Stop();
+  return S_OK;
+}
+
+void CDozudOriraduzore::OnMediaEvent(int code) { scenes_->OnMediaEvent(code); }

@@ -1,0 +1,11 @@
+#include "host/scene_settings.h"
+
+#include "host/saver_settings.h"
+#include "platform/audio/audio_player.h"
+
+int SaverSceneSettings::PicturePosition() { return static_cast<int>(settings_->ReadPicturePosition()); }
+
+int SaverSceneSettings::MusicLevel() {
+  const SoundSettings sound = settings_->ReadSound();
+  return VolumeToMillibels(sound.volume, sound.mute);
+}
