@@ -1,5 +1,7 @@
 #include "layers/ds_2d_light.h"
 
+#include <typeinfo>
+
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "slideshow/ds_abobj.h"
@@ -197,6 +199,15 @@ bool DS_2D_Light::Restart() { return camera.Restart(); }
 bool DS_2D_Light::IsRunning() { return camera.IsRunning(); }
 
 bool DS_2D_Light::NeedsBackground() { return false; }
+
+bool DS_2D_Light::TakeFade(std::uint8_t alpha) {
+  if (typeid(*this) != typeid(DS_2D_Light)) {
+    pictureFade_ = 0;
+    return false;
+  }
+  pictureFade_ = alpha;
+  return true;
+}
 
 TexturePtr DS_2D_Light::GetBackground() { return background_; }
 

@@ -131,6 +131,12 @@ class DS_2D_Light : public DS_ABRender {
   // current before BeginBackgroundCopy.
   void DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int n);
 
+  // Lets the plain layer darken its picture by a fade of `alpha` (0 … 255, as the slide show's overlay
+  // would) while drawing it, for a slide that draws nothing over its picture: the same pixels as the
+  // overlay, one full-screen pass fewer. Effect layers draw their pictures their own way and decline.
+  // Returns whether the layer took the fade; 0 draws the picture as it is.
+  bool TakeFade(std::uint8_t alpha);
+
   // Sets the device's world transform for a node drawn on the layer.
   void SetWorld(const D3DXMATRIX& node);
   const ScreenView& View() const { return view_; }
@@ -168,6 +174,7 @@ class DS_2D_Light : public DS_ABRender {
   std::array<TexturePtr, 5> sharedTextures_;  // the program's pictures 54, 55, 56, 57, 61 (marker art)
   BackgroundTargets backgroundTargets_;
   int pictureMode_ = kPictureFit;
+  std::uint8_t pictureFade_ = 0;            // fade the picture is darkened by as it is drawn (TakeFade)
   UINT width_ = 0;                          // current target, pixels
   UINT height_ = 0;
   std::vector<PushedTarget> sizeStack_;

@@ -65,7 +65,22 @@ void DS_2D_Light::Render() {
   device->SetVertexShader(nullptr);
   device->SetFVF(DX_V::PT::kFVF);
   device->SetStreamSource(0, pictureQuad_.vertexBuffer, 0, sizeof(DX_V::PT));
+  if (pictureFade_ == 0) {
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    return;
+  }
+  // Black at alpha a blended over the picture leaves picture × (255 − a) / 255: the picture modulated
+  // by a grey of 255 − a gives exactly that.
+  SavedStates saved(*device);
+  DWORD textureFactor = 0;
+  device->GetRenderState(D3DRS_TEXTUREFACTOR, &textureFactor);
+  const DWORD grey = 255u - pictureFade_;
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(255, grey, grey, grey));
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
   device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, textureFactor);
 }
 
 void DS_2D_Light::DrawBorders() {

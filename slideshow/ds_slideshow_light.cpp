@@ -109,9 +109,15 @@ void DS_SlideShow_Light::SetFadeQuadSize(float width, float height) {
 
 void DS_SlideShow_Light::Render() {
   if (!currentSlide || !currentSlide->layer) return;
+  DS_2D_Light& layer = *currentSlide->layer;
+  const std::uint8_t alpha = FadeAlpha();
+  // A plain picture with nothing drawn over it takes the fade as it is drawn (the borders are black
+  // either way), which saves the overlay's full-screen blended pass; a transparent overlay is not drawn.
+  const bool fold = alpha != 0 && currentSlide->objects.empty();
+  const bool folded = layer.TakeFade(fold ? alpha : 0) && fold;
   currentSlide->Render();
-  currentSlide->layer->DrawBorders();
-  if (fadeQuad) currentSlide->layer->DrawQuad(*fadeQuad);
+  layer.DrawBorders();
+  if (fadeQuad && alpha != 0 && !folded) layer.DrawQuad(*fadeQuad);
 }
 
 // [SECTION] Timeline

@@ -38,7 +38,8 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 
   // [SECTION] Operations, in slot order
 
-  // The current slide, its layer's borders and the fade overlay. Nothing before the first Update.
+  // The current slide, its layer's borders and the fade overlay (taken into the picture itself for a
+  // plain layer with no objects). Nothing before the first Update.
   virtual void Render();
   // Every slide's device objects, in order.
   virtual void ReleaseVolatileResources();

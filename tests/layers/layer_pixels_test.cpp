@@ -140,22 +140,39 @@ TEST_F(SlidePixelTest, StretchAndFillCoverTheScreenAndFillCutsTopAndBottom) {
   }
 }
 
+// An object that draws nothing: its slide is no longer a bare picture.
+class IdleObject final : public DS_ABObj {
+ public:
+  void Render(DS_2D_Light&) override {}
+  void Update(float) override {}
+  void Reposition() override {}
+};
+
 TEST_F(SlidePixelTest, ASlideWithFadeInOneIsHalfDarkHalfASecondIn) {
-  const FileKey orange = Picture(64, 36, [](UINT, UINT) { return 0xFFF08020u; });
-  DS_SlideShow_Light show;
-  show.slides.push_back(PictureSlide(orange, 1, 1, 0));
-  show.slides.push_back(PictureSlide(orange, 1, 10, 1));
-  Prepare(show, kPictureFit);
-  struct Step {
-    float time;
-    D3DCOLOR centre;
-  };
-  // The first slide starts at −1 with its fade-in over; the second takes over at 2.5 from black, is half
-  // dark half a second later (alpha 127 over the picture) and itself again after its second; the fade
-  // leaves no state behind that would change how the picture draws.
-  for (const Step& step : {Step{0.0f, 0xFFF08020u}, Step{2.5f, kBlack}, Step{3.0f, 0xFF784010u}, Step{4.0f, 0xFFF08020u}}) {
-    const FramePixels frame = Frame(show, step.time);
-    EXPECT_TRUE(ColorNear(frame.At(320, 180), step.centre, 3)) << "at t = " << step.time;
+  // The same picture, fading the same way, whether the fade is drawn over the frame (a slide with an
+  // object) or taken into the picture as it is drawn (a bare picture).
+  const FileKey orange = Picture(48, 36, [](UINT, UINT) { return 0xFFF08020u; });
+  for (bool withObject : {false, true}) {
+    SCOPED_TRACE(withObject ? "slide with an object" : "bare picture");
+    DS_SlideShow_Light show;
+    show.slides.push_back(PictureSlide(orange, 1, 1, 0));
+    show.slides.push_back(PictureSlide(orange, 1, 10, 1));
+    if (withObject) {
+      for (const auto& slide : show.slides) slide->objects.push_back(std::make_shared<IdleObject>());
+    }
+    Prepare(show, kPictureFit);
+    struct Step {
+      float time;
+      D3DCOLOR centre;
+    };
+    // The first slide starts at −1 with its fade-in over; the second takes over at 2.5 from black, is
+    // half dark half a second later (alpha 127 over the picture) and itself again after its second; the
+    // fade leaves no state behind that would change how the picture draws.
+    for (const Step& step : {Step{0.0f, 0xFFF08020u}, Step{2.5f, kBlack}, Step{3.0f, 0xFF784010u}, Step{4.0f, 0xFFF08020u}}) {
+      const FramePixels frame = Frame(show, step.time);
+      EXPECT_TRUE(ColorNear(frame.At(320, 180), step.centre, 3)) << "at t = " << step.time;
+      EXPECT_TRUE(ColorNear(frame.At(10, 180), kBlack)) << "border at t = " << step.time;
+    }
   }
 }
 
