@@ -30,6 +30,10 @@ std::vector<std::uint8_t> BuildDocument(const DocumentDescription& description) 
     show.audioFiles.push_back(std::move(track));
   }
   DS_DocResManager store(nullptr);  // no device: the store only writes
+  store.ImageFiles() = description.moreResources.imageFiles;
+  store.FrameDelays() = description.moreResources.frameDelays;
+  store.OtherFiles() = description.moreResources.otherFiles;
+  store.BrushMasks() = description.moreResources.brushMasks;
   for (const PictureEntry& p : description.pictures) {
     ResourceRecord record;
     record.path = p.path;

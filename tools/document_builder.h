@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/ds_string.h"
+#include "document/stored_resources.h"
 
 struct PictureEntry {
   ds_string path;                   // the picture's key: path and number
@@ -43,6 +44,7 @@ struct DocumentDescription {
   std::vector<SlideEntry> slides;
   std::vector<TrackEntry> tracks;
   std::vector<PictureEntry> pictures;
+  StoredResources moreResources;  // tables stored as they are, beside the pictures above
 };
 
 // The document's bytes: header, slide show, resource store (version 3).

@@ -1,0 +1,81 @@
+// The inspector as a program: JSON on standard output, or the load error on standard error and exit 1.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tools/document_builder.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+ToolRun Inspect(const std::string& file) {
+  const std::string errFile = ::testing::TempDir() + "tessaloom-doc-stderr.txt";
+  const std::string command = std::string(TESSALOOM_DOC) + " dump '" + file + "' 2>'" + errFile + "'";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> chunk;
+  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) run.out.append(chunk.data(), n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return run;
+}
+
+std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+DocumentDescription OneSlide() {
+  DocumentDescription d;
+  d.slides = {{.name = u"Only", .picturePath = u"p.png", .pictureNumber = 1}};
+  d.pictures = {{u"p.png", 1, {1, 2, 3}}};
+  return d;
+}
+
+TEST(TessaloomDoc, DumpsADocumentFile) {
+  const ToolRun run = Inspect(WriteFile("inspect-good.dds", BuildDocument(OneSlide())));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["slides"][0]["name"], "Only");
+}
+
+// The player carries the built-in document; the inspector finds it in the executable file.
+TEST(TessaloomDoc, DumpsTheDocumentAPlayerCarries) {
+  const ToolRun run = Inspect(TESSALOOM_PLAYER);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_FALSE(json["slides"].empty());
+  EXPECT_EQ(json["resources"]["version"], 3);
+}
+
+TEST(TessaloomDoc, DocumentThatDoesNotLoadGivesTheLoadErrorAndExitOne) {
+  std::vector<std::uint8_t> cut = BuildDocument(OneSlide());
+  cut.resize(cut.size() / 2);
+  const std::string cases[] = {WriteFile("inspect-cut.dds", cut), WriteFile("inspect-empty.dds", {}),
+                               ::testing::TempDir() + "inspect-missing.dds"};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file);
+    const ToolRun run = Inspect(file);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("tessaloom-doc: "), std::string::npos) << run.err;
+  }
+  EXPECT_NE(Inspect(cases[0]).err.find("Could not load required media."), std::string::npos);
+}
+
+}  // namespace
