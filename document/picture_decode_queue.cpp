@@ -1,7 +1,8 @@
 #include "document/picture_decode_queue.h"
 
 #include <algorithm>
-#include <new>
+#include <exception>
+#include <string>
 
 PictureDecodeQueue::PictureDecodeQueue(std::vector<std::span<const std::uint8_t>> inputs)
     : inputs_(std::move(inputs)), results_(inputs_.size()), taken_(inputs_.size(), false) {
@@ -28,8 +29,8 @@ void PictureDecodeQueue::Work() {
     Picture picture;
     try {
       picture = DecodePicture(inputs_[index]);
-    } catch (const std::bad_alloc&) {
-      picture = PictureError("out of memory while decoding");
+    } catch (const std::exception& error) {  // out of memory, most likely: that picture fails, the load goes on
+      picture = PictureError(std::string("decoding failed: ") + error.what());
     }
     {
       std::lock_guard lock(mutex_);
