@@ -1,0 +1,223 @@
+// Loading a document to its first frame, against decoding its pictures one after another, and the
+// resident memory a loaded document adds, all in one run on a headless 1920 × 1080 device.
+//
+// The document has four slides, each showing one of four 2048 × 1536 JPEG pictures (bench/pictures).
+// "Load" is what a render unit does on its first restore: LoadDocument on the bytes, Build of every
+// slide, the picture position, then one frame drawn and presented. "Decode" is DecodePicture of the four
+// JPEG files in turn, nothing kept.
+//
+// Memory: resident set size (VmRSS) after the load and first frame, less the size before it (device made,
+// the driver warmed up by a one-picture document, document bytes in memory), against document bytes +
+// decoded picture bytes (4 × 2048 × 1536 × 4). Measured before the timed loads have grown the heap.
+//
+//   document_load_bench [repetitions]     (default 5; medians are printed)
+// Targets: load ≤ 0.8 × decode; memory ≤ 1.5 × (document + decoded pictures).
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document/current.h"
+#include "host/document_loader.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/egl_context.h"
+#include "platform/image/picture.h"
+#include "platform/image/picture_texture.h"
+#include "slideshow/ds_slideshow_light.h"
+#include "tools/document_builder.h"
+
+namespace {
+
+constexpr UINT kWidth = 1920, kHeight = 1080;
+constexpr double kDecodedPictureBytes = 2048.0 * 1536.0 * 4.0;
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double ResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;  // kB
+  }
+  return 0;
+}
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A 64 × 64 grey BMP.
+std::vector<std::uint8_t> SmallBmp() {
+  constexpr std::uint32_t side = 64, size = side * side * 3;
+  std::vector<std::uint8_t> bytes(54 + size, 0x80);
+  auto put = [&bytes](std::size_t at, std::uint32_t value, int n) {
+    for (int i = 0; i < n; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, 54 + size, 4);
+  put(6, 0, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, side, 4);
+  put(22, side, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(30, 0, 4);
+  put(34, size, 4);
+  put(38, 0, 4);
+  put(42, 0, 4);
+  put(46, 0, 4);
+  put(50, 0, 4);
+  return bytes;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Where the time and memory of a load go.
+struct Phases {
+  double read = 0, build = 0, frame = 0;  // milliseconds
+  double readMiB = 0, buildMiB = 0, frameMiB = 0;  // resident after each
+};
+
+// A render unit's first restore and first frame.
+LoadedDocument LoadToFirstFrame(Device& device, const std::vector<std::uint8_t>& bytes, Phases& phases) {
+  auto start = std::chrono::steady_clock::now();
+  LoadedDocument document = LoadDocument(bytes);  // the store decodes and uploads every picture
+  phases.read = Milliseconds(start);
+  phases.readMiB = ResidentMiB();
+  start = std::chrono::steady_clock::now();
+  document.show->BuildSlides();
+  document.show->SetPicturePosition(2);  // Fill, the default setting
+  phases.build = Milliseconds(start);
+  phases.buildMiB = ResidentMiB();
+  start = std::chrono::steady_clock::now();
+  document.show->Update(0.0f);
+  if (SUCCEEDED(device.BeginScene())) document.show->Render();
+  device.EndScene();
+  device.Present();  // headless: returns once the frame is done
+  phases.frame = Milliseconds(start);
+  phases.frameMiB = ResidentMiB();
+  return document;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::vector<std::vector<std::uint8_t>> jpegs;
+  DocumentDescription description;
+  for (int i = 1; i <= 4; ++i) {
+    jpegs.push_back(ReadFile(std::string(BENCH_PICTURES) + "/picture_" + std::to_string(i) + ".jpg"));
+    if (jpegs.back().empty()) {
+      std::fprintf(stderr, "document_load_bench: no picture_%d.jpg in %s\n", i, BENCH_PICTURES);
+      return 1;
+    }
+    const ds_string path = u"picture_" + FromUtf8(std::to_string(i)) + u".jpg";
+    description.pictures.push_back({path, i, jpegs.back()});
+    description.slides.push_back({.display = 10, .name = u"Slide", .picturePath = path, .pictureNumber = i, .motion = 1});
+  }
+  const std::vector<std::uint8_t> bytes = BuildDocument(description);
+
+  std::string error;
+  std::unique_ptr<GlContext> context = CreateHeadlessContext(&error);
+  if (!context) {
+    std::fprintf(stderr, "document_load_bench: %s\n", error.c_str());
+    return 1;
+  }
+  D3DPRESENT_PARAMETERS params;
+  params.BackBufferWidth = kWidth;
+  params.BackBufferHeight = kHeight;
+  std::unique_ptr<Device> device = Device::Create(*context, params);
+  if (!device) {
+    std::fprintf(stderr, "document_load_bench: no device\n");
+    return 1;
+  }
+  SetCurrentDevice(device.get());
+  RegisterDocumentClasses();
+  // The driver's own first-use costs (programs, the back buffer's storage) are not the document's: a
+  // one-slide document with a small picture is loaded, drawn and dropped first.
+  {
+    DocumentDescription small;
+    small.pictures = {{u"small.bmp", 1, SmallBmp()}};
+    small.slides = {{.display = 10, .name = u"Warm-up", .picturePath = u"small.bmp", .pictureNumber = 1, .motion = 1}};
+    Phases ignored;
+    LoadToFirstFrame(*device, BuildDocument(small), ignored);
+  }
+  malloc_trim(0);
+
+  // Memory, before anything else has been loaded.
+  {
+    const double before = ResidentMiB();
+    Phases phases;
+    LoadedDocument document = LoadToFirstFrame(*device, bytes, phases);
+    const double added = ResidentMiB() - before;
+    std::printf("memory after reading the document %.1f MiB, after building the slides %.1f MiB, after the first "
+                "frame %.1f MiB (all less the %.1f MiB before)\n",
+                phases.readMiB - before, phases.buildMiB - before, phases.frameMiB - before, before);
+    malloc_trim(0);
+    const double addedTrimmed = ResidentMiB() - before;
+    const double allowance = (static_cast<double>(bytes.size()) + 4 * kDecodedPictureBytes) / (1024.0 * 1024.0);
+    std::printf("memory: a loaded document adds %.1f MiB resident (%.1f MiB after malloc_trim); document %.1f MiB + "
+                "decoded pictures %.1f MiB = %.1f MiB; ratio %.2f (target <= 1.5)\n",
+                added, addedTrimmed, static_cast<double>(bytes.size()) / (1024.0 * 1024.0),
+                4 * kDecodedPictureBytes / (1024.0 * 1024.0), allowance, added / allowance);
+  }
+
+  std::vector<double> load, decode, read, build, frame, upload;
+  for (int r = 0; r < repetitions; ++r) {
+    auto start = std::chrono::steady_clock::now();
+    for (const auto& jpeg : jpegs) {
+      const Picture picture = DecodePicture(jpeg);
+      if (!picture.error.empty()) {
+        std::fprintf(stderr, "document_load_bench: %s\n", picture.error.c_str());
+        return 1;
+      }
+    }
+    decode.push_back(Milliseconds(start));
+    // The device's part alone: textures made from the four pictures already decoded.
+    std::vector<Picture> decoded;
+    for (const auto& jpeg : jpegs) decoded.push_back(DecodePicture(jpeg));
+    start = std::chrono::steady_clock::now();
+    for (const Picture& picture : decoded) {
+      if (!MakePictureTexture(*device, picture, MipChain::Single)) {
+        std::fprintf(stderr, "document_load_bench: no texture\n");
+        return 1;
+      }
+    }
+    upload.push_back(Milliseconds(start));
+    decoded.clear();
+    start = std::chrono::steady_clock::now();
+    {
+      Phases phases;
+      LoadedDocument document = LoadToFirstFrame(*device, bytes, phases);
+      load.push_back(Milliseconds(start));
+      read.push_back(phases.read);
+      build.push_back(phases.build);
+      frame.push_back(phases.frame);
+    }
+  }
+  const double l = Median(load), d = Median(decode);
+  std::printf("load to first frame: %.1f ms (median of %d); four JPEG decodes one after another: %.1f ms; "
+              "ratio %.2f (target <= 0.8)\n",
+              l, repetitions, d, l / d);
+  std::printf("  of which reading the document (decode and upload) %.1f ms, building the slides %.1f ms, the first "
+              "frame %.1f ms\n",
+              Median(read), Median(build), Median(frame));
+  std::printf("  for comparison: four textures made from pictures already decoded %.1f ms\n", Median(upload));
+  SetCurrentResourceManager(nullptr);
+  SetCurrentDevice(nullptr);
+  return 0;
+}
