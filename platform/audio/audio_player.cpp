@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,20 @@ std::atomic<bool> g_playerExists{false};
 
 void OnMusicFinished() {
   if (g_completionArmed.exchange(false)) PostUserEvent(kPlaybackComplete);
+}
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card, ALSA's library writes a dozen lines of its own to standard error
+// while SDL tries it; the player says in one line that it plays without music instead. SDL opens the
+// same library, so a handler set here holds for SDL's attempt too. No ALSA, nothing to quiet.
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaMessage);
+  // The library stays loaded: SDL uses it, and the handler must outlive every call into it.
 }
 
 }  // namespace
@@ -52,6 +67,7 @@ std::unique_ptr<AudioPlayer> AudioPlayer::Start(std::string* error) {
     return nullptr;
   };
   if (g_playerExists.exchange(true)) return fail("a music player already exists");
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
     g_playerExists = false;
     return fail(std::string("no audio: ") + SDL_GetError());
