@@ -12,51 +12,12 @@
 #include "host/saver_settings.h"
 #include "platform/image/picture.h"
 #include "platform/settings/settings_store.h"
+#include "quadrant_picture.h"
 #include "tools/document_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
-
-// An 800 × 600 (4:3) BMP in four quadrants: red, green / blue, white.
-std::vector<std::uint8_t> QuadrantBmp() {
-  constexpr std::uint32_t w = 800, h = 600, row = w * 3;
-  std::vector<std::uint8_t> out;
-  auto put = [&](std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  out.push_back('B');
-  out.push_back('M');
-  put(54 + row * h, 4);
-  put(0, 4);
-  put(54, 4);
-  put(40, 4);
-  put(w, 4);
-  put(h, 4);
-  put(1, 2);
-  put(24, 2);
-  put(0, 4);
-  put(row * h, 4);
-  put(2835, 4);
-  put(2835, 4);
-  put(0, 4);
-  put(0, 4);
-  for (std::uint32_t y = 0; y < h; ++y) {  // bottom row first
-    const bool top = y >= h / 2;
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const bool left = x < w / 2;
-      const Rgb c = top ? (left ? Rgb{220, 30, 30} : Rgb{30, 200, 40}) : (left ? Rgb{30, 40, 220} : Rgb{240, 240, 240});
-      out.push_back(c.b);
-      out.push_back(c.g);
-      out.push_back(c.r);
-    }
-  }
-  return out;
-}
 
 class PlayerRenderTest : public ::testing::Test {
  protected:
@@ -124,10 +85,10 @@ TEST_F(PlayerRenderTest, FramesShowTheFirstSlidesPicture) {
     // Fit: the picture is 480 × 360 in the middle, black 80-pixel borders on either side.
     ExpectNear(PixelAt(p, 40, 180), {0, 0, 0}, "left border");
     ExpectNear(PixelAt(p, 600, 180), {0, 0, 0}, "right border");
-    ExpectNear(PixelAt(p, 120, 60), {220, 30, 30}, "top left");
-    ExpectNear(PixelAt(p, 520, 60), {30, 200, 40}, "top right");
-    ExpectNear(PixelAt(p, 120, 300), {30, 40, 220}, "bottom left");
-    ExpectNear(PixelAt(p, 520, 300), {240, 240, 240}, "bottom right");
+    ExpectNear(PixelAt(p, 120, 60), kTopLeft, "top left");
+    ExpectNear(PixelAt(p, 520, 60), kTopRight, "top right");
+    ExpectNear(PixelAt(p, 120, 300), kBottomLeft, "bottom left");
+    ExpectNear(PixelAt(p, 520, 300), kBottomRight, "bottom right");
   }
 }
 

@@ -1,0 +1,94 @@
+// The player in a window under Xvfb: the test window shows the document's first picture in the user's
+// picture position, and its music plays (SDL's disk audio driver writes what it mixes to a file).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../quadrant_picture.h"
+#include "../wav_tracks.h"
+#include "host/saver_settings.h"
+#include "platform/settings/settings_store.h"
+#include "tools/document_builder.h"
+#include "x11_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t Argb(const Rgb& c) { return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+
+class PlayerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    server_ = std::make_unique<XServer>(1280, 720);
+    if (!server_->Ok()) GTEST_SKIP() << "Xvfb did not start";
+    folder_ = fs::path(::testing::TempDir()) / "tessaloom-player-window";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "config" / "tessaloom");
+    SettingsStore(folder_ / "config" / "tessaloom" / "settings.reg").WriteDword(kRegistryKey, "PicPos", 1);  // Fit
+  }
+  void TearDown() override {
+    Kill(pid_);
+    server_.reset();
+    fs::remove_all(folder_);
+  }
+
+  std::string WriteDocument() {
+    DocumentDescription d;
+    d.slides = {{.fadeIn = 0, .fadeOut = 0, .display = 60, .name = u"Quadrants", .picturePath = u"q.bmp", .pictureNumber = 1}};
+    d.pictures = {{u"q.bmp", 1, QuadrantBmp()}};
+    d.tracks = {{u"Tone", u"tone.wav", music_test::SineWav(441.0, 0.5, 30.0)}};
+    const std::vector<std::uint8_t> bytes = BuildDocument(d);
+    const fs::path file = folder_ / "document.dds";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return file.string();
+  }
+
+  fs::path Audio() const { return folder_ / "audio.raw"; }
+
+  void Start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {TESSALOOM_PLAYER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = Spawn(argv,
+                 {{"DISPLAY", server_->Name()},
+                  {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+                  {"SDL_AUDIODRIVER", "disk"},
+                  {"SDL_DISKAUDIOFILE", Audio().string()}},
+                 ::testing::TempDir() + "player_window_test.log");
+  }
+
+  std::unique_ptr<XServer> server_;
+  fs::path folder_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(PlayerWindowTest, TestWindowShowsTheDocumentAndPlaysItsMusic) {
+  Start({"--document", WriteDocument(), "/t"});
+  const unsigned long window = FindWindow(*server_, "Tessaloom", 10);
+  ASSERT_NE(window, 0u);
+  const WindowGeometry g = GeometryOf(*server_, window);
+  ASSERT_EQ(g.width, 600);
+  ASSERT_EQ(g.height, 400);
+  // Fit: the 4:3 picture is 533 × 400 in the middle of the 600 × 400 window, black strips beside it.
+  EXPECT_EQ(WaitForPixel(*server_, g.x + 150, g.y + 100, Argb(kTopLeft), 10), Argb(kTopLeft));
+  EXPECT_EQ(server_->Pixel(g.x + 450, g.y + 100), Argb(kTopRight));
+  EXPECT_EQ(server_->Pixel(g.x + 150, g.y + 300), Argb(kBottomLeft));
+  EXPECT_EQ(server_->Pixel(g.x + 450, g.y + 300), Argb(kBottomRight));
+  EXPECT_EQ(server_->Pixel(g.x + 10, g.y + 200), 0xFF000000u);
+  EXPECT_EQ(server_->Pixel(g.x + 590, g.y + 200), 0xFF000000u);
+  server_->Screenshot(::testing::TempDir() + "player_test_window.png");
+
+  RequestClose(*server_, window);
+  EXPECT_EQ(WaitExit(pid_, 10), 0);
+  pid_ = -1;
+  // The track was playing: the mixed output holds sound, not only silence.
+  std::ifstream in(Audio(), std::ios::binary);
+  const std::vector<char> mixed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(std::any_of(mixed.begin(), mixed.end(), [](char b) { return b != 0; }));
+}
+
+}  // namespace
