@@ -1,25 +1,13 @@
 #include "host/dozud_oriraduzore.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "host/device_requirements.h"
+#include "host/dialogs/configuration.h"
 #include "host/error_codes.h"
 #include "host/scene_settings.h"
-#include "host/dialogs/configuration.h"
 #include "platform/audio/audio_player.h"
 #include "resources/string_table.h"
-
-namespace {
-
-// CheckDeviceFormat for textures of `format` on the adapter and device type the capabilities describe.
-bool TexturesOf(const DisplaySystem& system, const D3DCAPS9& caps, D3DFORMAT format) {
-  if (caps.AdapterOrdinal >= system.adapters.size()) return false;
-  const DeviceTypeDesc* device = FindDeviceType(system.adapters[caps.AdapterOrdinal], caps.DeviceType);
-  return device != nullptr &&
-         std::find(device->textureFormats.begin(), device->textureFormats.end(), format) != device->textureFormats.end();
-}
-
-}  // namespace
 
 CDozudOriraduzore::CDozudOriraduzore() {
   title_ = std::string(LoadString(1000)).substr(0, 200);
@@ -57,9 +45,7 @@ void CDozudOriraduzore::SelectUnit(std::size_t index) {
 }
 
 HRESULT CDozudOriraduzore::AcceptDevice(const D3DCAPS9& caps, DWORD, D3DFORMAT) {
-  // The water, flame and distortion effects offset texture reads by V8U8 bump maps.
-  if ((caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP) == 0) return E_FAIL;
-  return TexturesOf(system_, caps, D3DFMT_V8U8) ? S_OK : E_FAIL;
+  return AcceptBumpMappingDevice(system_, caps);
 }
 
 HRESULT CDozudOriraduzore::RestoreDeviceResources() {
