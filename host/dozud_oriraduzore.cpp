@@ -74,4 +74,7 @@ HRESULT CDozudOriraduzore::FinalRelease() {
   return S_OK;
 }
 
-void CDozudOriraduzore::OnMediaEvent(int code) { scenes_->OnMediaEvent(code); }
+void CDozudOriraduzore::OnMediaEvent(int code) {
+  // A track's end that was already queued when the error box took over starts nothing.
+  if (!InErrorMode()) scenes_->OnMediaEvent(code);
+}
