@@ -14,8 +14,24 @@
 
 LoadedDocument::LoadedDocument() = default;
 LoadedDocument::LoadedDocument(LoadedDocument&&) noexcept = default;
-LoadedDocument& LoadedDocument::operator=(LoadedDocument&&) noexcept = default;
-LoadedDocument::~LoadedDocument() = default;
+
+LoadedDocument& LoadedDocument::operator=(LoadedDocument&& other) noexcept {
+  if (this != &other) {
+    Release();
+    store = std::move(other.store);
+    show = std::move(other.show);
+  }
+  return *this;
+}
+
+LoadedDocument::~LoadedDocument() { Release(); }
+
+void LoadedDocument::Release() {
+  show.reset();  // its objects hold what the store made
+  // A store that goes must not stay the current one: file links would resolve through freed memory.
+  if (store && CurrentResourceManager() == store.get()) SetCurrentResourceManager(nullptr);
+  store.reset();
+}
 
 void RegisterDocumentClasses() {
   static std::once_flag once;

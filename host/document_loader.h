@@ -30,7 +30,8 @@ class DS_DocResManager;
 inline constexpr const char* kDocumentResourceType = "DDS";
 inline constexpr int kDocumentResourceId = 107;
 
-// One loaded document. The show goes before the store, which owns what the show's objects draw with.
+// One loaded document. The show goes before the store, which owns what the show's objects draw with;
+// a store that goes while it is the current resource manager takes that setting with it (to none).
 struct LoadedDocument {
   LoadedDocument();
   LoadedDocument(LoadedDocument&&) noexcept;
@@ -39,6 +40,9 @@ struct LoadedDocument {
 
   std::unique_ptr<DS_DocResManager> store;
   std::unique_ptr<DS_SlideShow_Light> show;  // never null after a successful load
+
+ private:
+  void Release();
 };
 
 // Registers every document class a show may hold with the class registries. Runs once however often

@@ -111,6 +111,25 @@ TEST_F(DocumentLoaderTest, SecondLoadIsIndependentAndItsStoreBecomesCurrent) {
   EXPECT_EQ(CurrentResourceManager(), b.store.get());
 }
 
+// A store that goes while it is current takes the setting with it; another unit's current store stays.
+TEST_F(DocumentLoaderTest, DocumentThatGoesLeavesNoCurrentStoreBehind) {
+  const std::vector<std::uint8_t> bytes = BuildDocument(TwoSlidesThreeTracks());
+  auto a = std::make_unique<LoadedDocument>(LoadDocument(bytes));
+  {
+    const LoadedDocument b = LoadDocument(bytes);
+    EXPECT_EQ(CurrentResourceManager(), b.store.get());
+  }
+  EXPECT_EQ(CurrentResourceManager(), nullptr);
+  SetCurrentResourceManager(a->store.get());
+  LoadedDocument c = LoadDocument(bytes);
+  c = LoadedDocument();  // the current store goes by assignment too
+  EXPECT_EQ(CurrentResourceManager(), nullptr);
+  SetCurrentResourceManager(a->store.get());
+  LoadDocument(bytes);  // made current, then dropped at once
+  EXPECT_EQ(CurrentResourceManager(), nullptr);
+  a.reset();
+}
+
 TEST_F(DocumentLoaderTest, MissingOrEmptyDocumentFails) {
   ExpectLoadFails({});
   // This test program carries no document of its own.
