@@ -19,7 +19,9 @@ struct ToolRun {
 };
 
 ToolRun Inspect(const std::string& file) {
-  const std::string errFile = ::testing::TempDir() + "tessaloom-doc-stderr.txt";
+  // One file per test: CTest runs the tests of this program side by side.
+  const std::string errFile = ::testing::TempDir() + "tessaloom-doc-stderr-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   const std::string command = std::string(TESSALOOM_DOC) + " dump '" + file + "' 2>'" + errFile + "'";
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
