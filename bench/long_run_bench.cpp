@@ -1,0 +1,181 @@
+// Long run: the built-in document played headless at 640 × 360 for many frames, the way the application
+// plays it (one render unit's scenes, its music through the one audio player), printing the resident
+// memory at frame 1,000 and at the end. With a reset period, the device is lost and reset every that many
+// frames, as when the screen is taken away and given back; the frame after each reset is compared with
+// the one before the loss (the pictures are still drawn), and the music must still be playing at the end.
+//
+//   long_run_bench [FRAMES [RESET_EVERY]]     default 20000 frames, no resets
+//   long_run_bench 20000 200                  a loss and reset every 200 frames
+//
+// The show's clock advances 1/30 s per frame (20,000 frames are 11 minutes of the show, many rounds of
+// its slides); the music plays in real time through SDL's audio driver, `dummy` unless SDL_AUDIODRIVER
+// says otherwise. Target: resident memory at the end within 2 % of frame 1,000. Exit status 1 when a
+// reset loses the picture or the music stops.
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "document/current.h"
+#include "host/scene_settings.h"
+#include "host/unit_scenes.h"
+#include "platform/audio/audio_player.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/egl_context.h"
+#include "platform/window/host_events.h"
+
+namespace {
+
+constexpr UINT kWidth = 640, kHeight = 360;
+constexpr float kFrameSeconds = 1.0f / 30.0f;
+
+double ResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;  // kB
+  }
+  return 0;
+}
+
+// The defaults of the settings: Fill, full volume.
+class DefaultSettings final : public SceneSettings {
+ public:
+  int PicturePosition() override { return 2; }
+  int MusicLevel() override { return 0; }
+};
+
+// The mean of each colour channel over the whole frame, 0 … 255.
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+
+Mean FrameMean(Device& device) {
+  FramePixels frame;
+  Mean mean;
+  if (FAILED(device.ReadSurface(device.GetBackBuffer(0, 0), &frame)) || frame.rgba.empty()) return mean;
+  const double n = static_cast<double>(frame.width) * frame.height;
+  for (std::size_t i = 0; i + 3 < frame.rgba.size(); i += 4) {
+    mean.r += frame.rgba[i];
+    mean.g += frame.rgba[i + 1];
+    mean.b += frame.rgba[i + 2];
+  }
+  mean.r /= n;
+  mean.g /= n;
+  mean.b /= n;
+  return mean;
+}
+
+double Distance(const Mean& a, const Mean& b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long frames = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 20000L;
+  const long resetEvery = argc > 2 ? std::max(0L, std::atol(argv[2])) : 0L;
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+  std::string error;
+  std::unique_ptr<GlContext> context = CreateHeadlessContext(&error);
+  if (!context) {
+    std::fprintf(stderr, "long_run_bench: %s\n", error.c_str());
+    return 1;
+  }
+  D3DPRESENT_PARAMETERS params;
+  params.BackBufferWidth = kWidth;
+  params.BackBufferHeight = kHeight;
+  std::unique_ptr<Device> device = Device::Create(*context, params);
+  if (!device) {
+    std::fprintf(stderr, "long_run_bench: no device\n");
+    return 1;
+  }
+  std::unique_ptr<AudioPlayer> player = AudioPlayer::Start(&error);
+  if (!player) std::fprintf(stderr, "long_run_bench: no music (%s)\n", error.c_str());
+
+  DefaultSettings settings;
+  UnitScenes scenes(settings, std::nullopt);  // the built-in document
+  scenes.SetAudioPlayer(player.get());
+  RegisterDocumentClasses();
+  scenes.Select(0, device.get());
+  scenes.Restore();  // loads the document and starts its music
+
+  std::printf("long run: built-in document, %ux%u, %ld frames, %s, audio driver %s\n", kWidth, kHeight, frames,
+              resetEvery > 0 ? ("device loss and reset every " + std::to_string(resetEvery) + " frames").c_str()
+                             : "no device resets",
+              std::getenv("SDL_AUDIODRIVER"));
+  const auto start = std::chrono::steady_clock::now();
+  double residentAt1000 = 0;
+  long resets = 0, resetsWithoutPicture = 0, trackEnds = 0;
+  double worstResetDistance = 0;
+  Mean beforeLoss;
+  for (long frame = 1; frame <= frames; ++frame) {
+    HostEvent event;
+    while (PollHostEvent(event)) {
+      if (event.type == HostEventType::User) {
+        if (event.code == kPlaybackComplete) ++trackEnds;
+        scenes.OnMediaEvent(event.code);
+      }
+    }
+    const bool afterReset = resetEvery > 0 && frame > 1 && (frame - 1) % resetEvery == 0;
+    if (afterReset) {
+      device->ProvokeDeviceLoss();
+      // The host's frame: a lost device skips frames until it can be reset, then the scenes let go of
+      // their device objects, the device is reset, and the scenes make them again.
+      while (device->TestCooperativeLevel() == D3DERR_DEVICELOST) {
+      }
+      scenes.Release();
+      D3DPRESENT_PARAMETERS again = params;
+      if (FAILED(device->Reset(&again))) {
+        std::fprintf(stderr, "long_run_bench: reset failed at frame %ld\n", frame);
+        return 1;
+      }
+      scenes.Select(0, device.get());
+      scenes.Restore();
+      ++resets;
+    }
+    scenes.Draw(static_cast<float>(frame) * kFrameSeconds);
+    if (resetEvery > 0 && frame % resetEvery == 0) beforeLoss = FrameMean(*device);
+    if (afterReset) {
+      // One frame on from the frame before the loss: the same picture within a little camera motion
+      // and fade. A picture that was lost in the reset would leave the frame black.
+      const double distance = Distance(FrameMean(*device), beforeLoss);
+      worstResetDistance = std::max(worstResetDistance, distance);
+      if (distance > 12.0) ++resetsWithoutPicture;
+    }
+    device->Present();
+    if (frame == 1000) residentAt1000 = ResidentMiB();
+    if (frame % 5000 == 0) {
+      std::printf("  frame %6ld: resident %.1f MiB\n", frame, ResidentMiB());
+      std::fflush(stdout);
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double residentAtEnd = ResidentMiB();
+  const bool playing = player && player->Playing();
+  const double growth = (residentAtEnd - residentAt1000) / residentAt1000 * 100.0;
+
+  std::printf("resident at frame 1000: %.1f MiB\n", residentAt1000);
+  std::printf("resident at frame %ld: %.1f MiB (%+.2f %%, target within 2 %%: %s)\n", frames, residentAtEnd, growth,
+              std::abs(growth) <= 2.0 ? "met" : "NOT met");
+  std::printf("time: %.1f s, %.2f ms per frame\n", seconds, seconds * 1000.0 / static_cast<double>(frames));
+  if (resetEvery > 0) {
+    std::printf("device resets: %ld, frames after a reset that lost the picture: %ld (largest change of the "
+                "mean colour against the frame before the loss: %.1f of 255)\n",
+                resets, resetsWithoutPicture, worstResetDistance);
+  }
+  std::printf("music: %s at the end, %ld track ends heard and the next track started\n",
+              playing ? "playing" : "NOT playing", trackEnds);
+
+  const bool musicHeld = playing || !player;  // without an audio device there is no music to keep
+  scenes.Release();
+  player.reset();
+  return resetsWithoutPicture == 0 && musicHeld ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#include "fuzz/document_first_frame.h"
+
+#include "document/current.h"
+#include "host/document_loader.h"
+#include "platform/gfx/device.h"
+#include "slideshow/ds_slide_container.h"
+#include "slideshow/ds_slideshow_light.h"
+
+namespace {
+
+void DrawFrame(DS_SlideShow_Light& show, Device* device, float time) {
+  show.Update(time);
+  if (device == nullptr) return;
+  if (SUCCEEDED(device->BeginScene())) show.Render();
+  device->EndScene();
+  device->Present();
+}
+
+}  // namespace
+
+void PlayDocumentStart(std::span<const std::uint8_t> bytes, Device* device) {
+  LoadedDocument document = LoadDocument(bytes);
+  DS_SlideShow_Light& show = *document.show;
+  show.BuildSlides();
+  show.SetPicturePosition(1);  // Fit: borders and the picture both drawn
+  DrawFrame(show, device, 0.0f);
+
+  if (device != nullptr) {
+    // What the host does when the screen is taken away and given back: the show lets go of its device
+    // objects (its layer takes the store's with it), the device is reset to the same size, and the
+    // show makes them again.
+    D3DSURFACE_DESC back;
+    if (const SurfacePtr surface = device->GetBackBuffer(0, 0)) surface->GetDesc(&back);
+    device->ProvokeDeviceLoss();
+    while (device->TestCooperativeLevel() == D3DERR_DEVICELOST) {
+    }
+    show.ReleaseVolatileResources();
+    D3DPRESENT_PARAMETERS params;
+    params.BackBufferWidth = back.Width;
+    params.BackBufferHeight = back.Height;
+    if (SUCCEEDED(device->Reset(&params))) show.RestoreDeviceResources();
+  }
+  // Just past the first slide's fade-in, display and fade-out: the next slide starts on this frame.
+  const DS_SlideContainer& first = *show.slides.front();
+  const double length = static_cast<double>(first.fadeInTime.Get()) + first.displayTime.Get() + first.fadeOutTime.Get();
+  DrawFrame(show, device, static_cast<float>(length + 0.5));
+}

@@ -1,0 +1,58 @@
+// libFuzzer target: arbitrary bytes as a document, played to its first frames on a small headless device
+// (fuzz/document_first_frame.h). A document that does not load ends with MediaLoadError, which is the
+// normal answer to bad bytes; any other exception, a crash, a sanitizer report, a leak, a hang or a huge
+// allocation is a fault. fuzz/run-fuzzer builds and runs it.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "document/current.h"
+#include "document/load_error.h"
+#include "fuzz/document_first_frame.h"
+#include "host/document_loader.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/egl_context.h"
+
+namespace {
+
+// One device for the whole run: making a context costs far more than playing a small document.
+struct Headless {
+  std::unique_ptr<GlContext> context;
+  std::unique_ptr<Device> device;
+};
+
+Headless* g_headless = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string error;
+  auto headless = std::make_unique<Headless>();
+  headless->context = CreateHeadlessContext(&error);
+  if (!headless->context) {
+    std::fprintf(stderr, "document_fuzzer: no headless context: %s\n", error.c_str());
+    std::exit(1);
+  }
+  D3DPRESENT_PARAMETERS params;
+  params.BackBufferWidth = 64;
+  params.BackBufferHeight = 64;
+  headless->device = Device::Create(*headless->context, params);
+  if (!headless->device) {
+    std::fprintf(stderr, "document_fuzzer: no device\n");
+    std::exit(1);
+  }
+  SetCurrentDevice(headless->device.get());
+  RegisterDocumentClasses();
+  g_headless = headless.release();  // lives as long as the process
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    PlayDocumentStart({data, size}, g_headless->device.get());
+  } catch (const MediaLoadError&) {
+    // A document that does not load: the answer bad bytes should get.
+  }
+  return 0;
+}

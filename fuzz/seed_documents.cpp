@@ -1,0 +1,222 @@
+#include "fuzz/seed_documents.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "document/brush_record.h"
+#include "document/stored_resources.h"
+#include "platform/gfx/frame_pixels.h"
+#include "tools/document_builder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put(Bytes& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A 24- or 32-bit BMP, bottom row first, in a colour ramp.
+Bytes Bmp(std::uint32_t w, std::uint32_t h, std::uint16_t bits) {
+  const std::uint32_t bytesPerPixel = bits / 8u;
+  const std::uint32_t row = (w * bytesPerPixel + 3u) & ~3u;
+  Bytes out{'B', 'M'};
+  Put(out, 54 + row * h, 4);
+  Put(out, 0, 4);
+  Put(out, 54, 4);
+  Put(out, 40, 4);
+  Put(out, w, 4);
+  Put(out, h, 4);
+  Put(out, 1, 2);
+  Put(out, bits, 2);
+  Put(out, 0, 4);
+  Put(out, row * h, 4);
+  for (int i = 0; i < 4; ++i) Put(out, 0, 4);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < row; ++x) out.push_back(static_cast<std::uint8_t>(x * 16 + y * 32));
+  }
+  return out;
+}
+
+// An uncompressed true-colour TGA, top row first.
+Bytes Tga(std::uint16_t w, std::uint16_t h) {
+  Bytes out{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put(out, w, 2);
+  Put(out, h, 2);
+  out.push_back(32);
+  out.push_back(0x28);  // 8 alpha bits, top-left origin
+  for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) Put(out, 0x80FF4020u + i, 4);
+  return out;
+}
+
+// A DDS file: "DDS ", the 124-byte header with the pixel format given, then `data`.
+Bytes Dds(std::uint32_t w, std::uint32_t h, std::uint32_t mips, std::uint32_t pfFlags, std::uint32_t fourCC,
+          std::uint32_t bits, std::uint32_t masks[4], const Bytes& data) {
+  Bytes out{'D', 'D', 'S', ' '};
+  Put(out, 124, 4);
+  Put(out, 0x1007 | (mips > 1 ? 0x20000u : 0u), 4);  // caps, height, width, pixel format, mip count
+  Put(out, h, 4);
+  Put(out, w, 4);
+  Put(out, 0, 4);
+  Put(out, 0, 4);
+  Put(out, mips, 4);
+  for (int i = 0; i < 11; ++i) Put(out, 0, 4);
+  Put(out, 32, 4);
+  Put(out, pfFlags, 4);
+  Put(out, fourCC, 4);
+  Put(out, bits, 4);
+  for (int i = 0; i < 4; ++i) Put(out, masks[i], 4);
+  Put(out, 0x1000 | (mips > 1 ? 0x400008u : 0u), 4);
+  for (int i = 0; i < 4; ++i) Put(out, 0, 4);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+Bytes Counting(std::size_t n, unsigned seed) {
+  Bytes out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(seed + i * 7);
+  return out;
+}
+
+Bytes DdsA8(std::uint32_t side) {
+  std::uint32_t masks[4] = {0, 0, 0, 0xFF};
+  return Dds(side, side, 1, 0x2, 0, 8, masks, Counting(std::size_t{side} * side, 3));
+}
+
+Bytes DdsArgb(std::uint32_t side) {
+  std::uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  return Dds(side, side, 1, 0x41, 0, 32, masks, Counting(std::size_t{side} * side * 4, 9));
+}
+
+// DXT1 with its full mip chain: 8 bytes per 4 × 4 block, at least one block per level.
+Bytes DdsDxt1(std::uint32_t side) {
+  std::uint32_t masks[4] = {0, 0, 0, 0};
+  std::uint32_t levels = 0;
+  std::size_t size = 0;
+  for (std::uint32_t s = side; s >= 1; s /= 2) {
+    ++levels;
+    const std::size_t blocks = (s + 3) / 4;
+    size += blocks * blocks * 8;
+  }
+  return Dds(side, side, levels, 0x4, 0x31545844 /* DXT1 */, 0, masks, Counting(size, 1));
+}
+
+Bytes Png(std::uint32_t side, const std::filesystem::path& scratch) {
+  FramePixels frame;
+  frame.width = frame.height = side;
+  frame.rgba = Counting(std::size_t{side} * side * 4, 5);
+  if (!WritePng(scratch.string(), frame)) return {};
+  std::ifstream in(scratch, std::ios::binary);
+  Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(scratch);
+  return bytes;
+}
+
+// A mono 8-bit WAV of `frames` samples at 8 kHz.
+Bytes Wav(std::uint32_t frames) {
+  Bytes out{'R', 'I', 'F', 'F'};
+  Put(out, 36 + frames, 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put(out, 16, 4);
+  Put(out, 1, 2);
+  Put(out, 1, 2);
+  Put(out, 8000, 4);
+  Put(out, 8000, 4);
+  Put(out, 1, 2);
+  Put(out, 8, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Put(out, frames, 4);
+  for (std::uint32_t i = 0; i < frames; ++i) out.push_back(static_cast<std::uint8_t>(128 + ((i / 8) % 2 ? 20 : -20)));
+  return out;
+}
+
+SlideEntry Slide(const ds_string& picture, std::int64_t number, unsigned fadeIn = 0, unsigned display = 10,
+                 unsigned fadeOut = 0, int motion = 0) {
+  return {.fadeIn = fadeIn, .fadeOut = fadeOut, .display = display, .name = u"Slide", .picturePath = picture,
+          .pictureNumber = number, .motion = motion};
+}
+
+// The version the store's object header carries, changed in place.
+Bytes WithStoreVersion(Bytes bytes, std::uint32_t version) {
+  Bytes name;
+  for (const char16_t c : kDocResManagerClass) Put(name, c, 2);
+  const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  if (at == bytes.end()) return bytes;
+  auto v = at + static_cast<std::ptrdiff_t>(name.size());
+  for (int i = 0; i < 4; ++i, ++v) *v = static_cast<std::uint8_t>(version >> (8 * i));
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<SeedDocument> SeedDocuments() {
+  std::vector<SeedDocument> seeds;
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("tessaloom-seed-" + std::to_string(::getpid()) + ".png");
+
+  // One slide, one picture of each format.
+  const std::pair<const char*, Bytes> pictures[] = {
+      {"bmp24", Bmp(8, 6, 24)}, {"bmp32", Bmp(5, 3, 32)},     {"tga", Tga(4, 4)},         {"png", Png(8, scratch)},
+      {"dds-a8", DdsA8(8)},      {"dds-argb", DdsArgb(4)}, {"dds-dxt1", DdsDxt1(8)},
+  };
+  for (const auto& [name, bytes] : pictures) {
+    DocumentDescription d;
+    d.pictures = {{u"picture", 1, bytes}};
+    d.slides = {Slide(u"picture", 1)};
+    seeds.push_back({std::string("picture-") + name, BuildDocument(d)});
+  }
+
+  // Two slides with fades and camera motion, two tracks (one not a sound file), the pictures stored
+  // under Windows paths as the authoring tool keys them; then the same document under each store version.
+  DocumentDescription show;
+  show.slides = {Slide(u"C:\\pictures\\lake.bmp", 1262304000, 1, 2, 1, 1), Slide(u"C:\\pictures\\hill.tga", 7, 0, 1, 2, 0)};
+  show.slides[1].zoom = 130;
+  show.slides[1].speed = 25;
+  show.tracks = {{u"One", u"C:\\music\\one.wav", Wav(400)}, {u"Two", u"two.ogg", Bytes(40, 7)}};
+  show.pictures = {{u"C:\\pictures\\lake.bmp", 1262304000, Bmp(8, 8, 24)}, {u"C:\\pictures\\hill.tga", 7, Tga(4, 2)}};
+  const Bytes showBytes = BuildDocument(show);
+  seeds.push_back({"show-v3", showBytes});
+  seeds.push_back({"show-v2", WithStoreVersion(showBytes, 2)});
+  seeds.push_back({"show-v1", WithStoreVersion(showBytes, 1)});
+
+  // An animated picture (three frames with their delays), a brush mask, other files and a library link.
+  DocumentDescription rich;
+  rich.slides = {Slide(u"frames.bmp", 3), Slide(u"common_res.dll", 62), Slide(u"missing.jpg", 1)};
+  StoredResources& more = rich.moreResources;
+  for (int i = 0; i < 3; ++i) {
+    ResourceRecord record;
+    record.path = u"frames.bmp";
+    record.data = Bmp(4, 4, 24);
+    more.imageFiles[FileKey{u"frames.bmp", 3}].push_back(record);
+  }
+  more.frameDelays[FileKey{u"frames.bmp", 3}] = {0.1f, 0.25f, 0.5f};
+  ResourceRecord effect;
+  effect.library = u"common_res.dll";
+  effect.resourceId = 63;
+  effect.data = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'e', 'f', 'f', 'e', 'c', 't'};
+  more.otherFiles[FileKey{u"common_res.dll", 63}].push_back(effect);
+  ResourceRecord mesh;
+  mesh.path = u"ball.x";
+  mesh.data = {'x', 'o', 'f', ' ', '0', '3', '0', '3', 't', 'x', 't', ' ', '0', '0', '3', '2'};
+  more.otherFiles[FileKey{u"ball.x", 2}].push_back(mesh);
+  BrushRecord brush;
+  brush.id = GuidFromText(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}").value_or(Guid{});
+  brush.text = u"Light";
+  brush.flag = true;
+  more.brushMasks[brush] = FileBlob{u"mask.dds", DdsA8(16)};
+  rich.tracks = {{u"Silence", u"silence.wav", Wav(64)}};
+  seeds.push_back({"rich", BuildDocument(rich)});
+
+  // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
+  DocumentDescription bare;
+  bare.header = u"";
+  bare.slides = {Slide(u"", 0)};
+  seeds.push_back({"bare", BuildDocument(bare)});
+
+  return seeds;
+}

@@ -1,0 +1,17 @@
+// The fuzz target's seed documents, shaped like the ones the tests write: small pictures in every format
+// the store decodes, an animated picture, a brush mask, other files and a library link, tracks, every
+// store version, fades and camera motion. All are written through the document builder, and all of them
+// load and play. Pictures are a few texels on a side so that the fuzzer spends its time in the readers,
+// not in drawing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SeedDocument {
+  std::string name;  // a file name
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<SeedDocument> SeedDocuments();
