@@ -52,15 +52,15 @@ void SaverSettings::WriteUserMode(const DeviceList& list, std::size_t monitor) {
   store_->WriteBinary(key, "Adapter ID", {adapter.deviceIdentifier.begin(), adapter.deviceIdentifier.end()});
 }
 
-PicturePosition SaverSettings::ReadPicturePosition() {
+PicturePositionSetting SaverSettings::ReadPicturePosition() {
   if (!picturePosition_) {
     const std::uint32_t v = store_->ReadDword(kRegistryKey, "PicPos").value_or(2);
-    picturePosition_ = static_cast<PicturePosition>(std::min<std::uint32_t>(v, 2));
+    picturePosition_ = static_cast<PicturePositionSetting>(std::min<std::uint32_t>(v, 2));
   }
   return *picturePosition_;
 }
 
-void SaverSettings::WritePicturePosition(PicturePosition position) {
+void SaverSettings::WritePicturePosition(PicturePositionSetting position) {
   picturePosition_ = position;
   store_->WriteDword(kRegistryKey, "PicPos", static_cast<std::uint32_t>(position));
 }

@@ -11,7 +11,7 @@
 
 inline const std::string kRegistryKey = "Software\\Corvanti\\Tessaloom\\Screensaver";
 
-enum class PicturePosition : std::uint32_t { Stretch = 0, Fit = 1, Fill = 2 };
+enum class PicturePositionSetting : std::uint32_t { Stretch = 0, Fit = 1, Fill = 2 };
 
 struct SoundSettings {
   std::uint32_t volume = 100;  // 0 … 100
@@ -37,8 +37,8 @@ class SaverSettings {
 
   // Read once and cached: a change takes effect at the next start. Default Fill; values beyond Fill
   // read as Fill.
-  PicturePosition ReadPicturePosition();
-  void WritePicturePosition(PicturePosition position);
+  PicturePositionSetting ReadPicturePosition();
+  void WritePicturePosition(PicturePositionSetting position);
 
   // Read afresh every time, so a track start sees what the sound dialog stored.
   SoundSettings ReadSound() const;
@@ -46,5 +46,5 @@ class SaverSettings {
 
  private:
   SettingsStore* store_;
-  std::optional<PicturePosition> picturePosition_;
+  std::optional<PicturePositionSetting> picturePosition_;
 };

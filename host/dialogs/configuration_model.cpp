@@ -22,7 +22,7 @@ DisplaySettingsModel ConfigurationModel::OpenDisplaySettings() const {
 SoundModel ConfigurationModel::OpenSoundSettings() const { return SoundModel(*settings_); }
 
 void ConfigurationModel::Ok() {
-  settings_->WritePicturePosition(static_cast<PicturePosition>(item_));
+  settings_->WritePicturePosition(static_cast<PicturePositionSetting>(item_));
   settings_->WriteDisplaySettings(*list_, *allScreensSame_);
 }
 

@@ -13,7 +13,7 @@
 #include "host/dialogs/sound_model.h"
 #include "host/saver_settings.h"
 
-// The drop-down's items, in the order of PicturePosition's values.
+// The drop-down's items, in the order of PicturePositionSetting's values.
 inline constexpr std::array<const char*, 3> kPicturePositionItems = {"Stretch", "Fit", "Fill"};
 
 class ConfigurationModel {

@@ -71,14 +71,14 @@ TEST_F(SaverSettingsTest, DisplaySettingsFollowTheirAdapter) {
 TEST_F(SaverSettingsTest, PicturePositionIsCachedAndSoundIsNot) {
   SettingsStore store(file_);
   SaverSettings settings(store);
-  EXPECT_EQ(settings.ReadPicturePosition(), PicturePosition::Fill);  // default
+  EXPECT_EQ(settings.ReadPicturePosition(), PicturePositionSetting::Fill);  // default
   store.WriteDword(kRegistryKey, "PicPos", 1);
-  EXPECT_EQ(settings.ReadPicturePosition(), PicturePosition::Fill);  // cached until the next start
-  EXPECT_EQ(SaverSettings(store).ReadPicturePosition(), PicturePosition::Fit);
-  settings.WritePicturePosition(PicturePosition::Stretch);
-  EXPECT_EQ(settings.ReadPicturePosition(), PicturePosition::Stretch);
+  EXPECT_EQ(settings.ReadPicturePosition(), PicturePositionSetting::Fill);  // cached until the next start
+  EXPECT_EQ(SaverSettings(store).ReadPicturePosition(), PicturePositionSetting::Fit);
+  settings.WritePicturePosition(PicturePositionSetting::Stretch);
+  EXPECT_EQ(settings.ReadPicturePosition(), PicturePositionSetting::Stretch);
   store.WriteDword(kRegistryKey, "PicPos", 7);
-  EXPECT_EQ(SaverSettings(store).ReadPicturePosition(), PicturePosition::Fill);
+  EXPECT_EQ(SaverSettings(store).ReadPicturePosition(), PicturePositionSetting::Fill);
 
   const SoundSettings defaults = settings.ReadSound();
   EXPECT_EQ(defaults.volume, 100u);

@@ -69,7 +69,7 @@ TEST_F(ConfigurationModelTest, OkStoresThePicturePositionAndWhatTheDisplayDialog
   model.Ok();
 
   EXPECT_EQ(store.ReadDword(kRegistryKey, "PicPos"), 1u);
-  EXPECT_EQ(settings.ReadPicturePosition(), PicturePosition::Fit);
+  EXPECT_EQ(settings.ReadPicturePosition(), PicturePositionSetting::Fit);
   EXPECT_EQ(store.ReadDword(kRegistryKey, "AllScreensSame"), 1u);
   EXPECT_EQ(store.ReadDword(SaverSettings::ScreenKey(1), "Width"), 640u);
   EXPECT_EQ(store.ReadDword(SaverSettings::ScreenKey(1), "Format"), static_cast<std::uint32_t>(D3DFMT_R5G6B5));
