@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -12,9 +14,23 @@ namespace {
 
 std::atomic<bool> g_warned{false};
 
-void WarnOnce(const std::filesystem::path& file, const std::string& why) {
+// Far more than any settings file of ours holds (a few hundred bytes a monitor); a larger file is not one,
+// and is not read into memory.
+constexpr std::uintmax_t kLargestSettingsFile = 1u << 20;
+
+// One line on standard error for the whole process, whatever goes wrong and however often: the saver
+// and its dialogs read and write the file many times, and a damaged file stays damaged.
+void WarnOnce(const std::filesystem::path& file, const std::string& what) {
   if (g_warned.exchange(true)) return;
-  std::fprintf(stderr, "tessaloom: settings file %s %s; using defaults\n", file.c_str(), why.c_str());
+  std::fprintf(stderr, "tessaloom: settings file %s %s\n", file.c_str(), what.c_str());
+}
+
+void WarnUnread(const std::filesystem::path& file, const std::string& why) { WarnOnce(file, why + "; using defaults"); }
+
+// Writes fail without stopping anything: the values in memory stand for this run.
+bool WriteFailed(const std::filesystem::path& file, const std::string& why) {
+  WarnOnce(file, "cannot be written (" + why + "); changes are not kept");
+  return false;
 }
 
 std::string Trim(const std::string& s) {
@@ -61,12 +77,16 @@ SettingsStore::Load SettingsStore::Read(Values& values) const {
   const auto status = std::filesystem::status(file_, ec);
   if (ec || status.type() == std::filesystem::file_type::not_found) return Load::Missing;
   if (status.type() != std::filesystem::file_type::regular) {
-    WarnOnce(file_, "is not a regular file");
+    WarnUnread(file_, "is not a regular file");
+    return Load::Damaged;
+  }
+  if (std::filesystem::file_size(file_, ec) > kLargestSettingsFile && !ec) {
+    WarnUnread(file_, "is too large to be a settings file");
     return Load::Damaged;
   }
   std::ifstream in(file_);
   if (!in) {
-    WarnOnce(file_, "cannot be read");
+    WarnUnread(file_, "cannot be read");
     return Load::Damaged;
   }
   std::string line;
@@ -74,7 +94,7 @@ SettingsStore::Load SettingsStore::Read(Values& values) const {
   int number = 0;
   auto damaged = [&](const char* why) {
     values.clear();
-    WarnOnce(file_, "is damaged (line " + std::to_string(number) + ": " + why + ")");
+    WarnUnread(file_, "is damaged (line " + std::to_string(number) + ": " + why + ")");
     return Load::Damaged;
   };
   while (std::getline(in, line)) {
@@ -163,11 +183,11 @@ bool SettingsStore::Store(const std::string& key, const std::string& name, Value
   std::error_code ec;
   if (load == Load::Damaged) {
     // Keep what was there for the user to look at; a directory in the way cannot be replaced.
-    if (!std::filesystem::is_regular_file(file_, ec)) return false;
+    if (!std::filesystem::is_regular_file(file_, ec)) return WriteFailed(file_, "it is not a regular file");
     std::filesystem::path kept = file_;
     kept += ".damaged";
     std::filesystem::rename(file_, kept, ec);
-    if (ec) return false;
+    if (ec) return WriteFailed(file_, ec.message());
   }
   values[key][name] = std::move(value);
 
@@ -198,19 +218,23 @@ bool SettingsStore::Store(const std::string& key, const std::string& name, Value
   temp += ".tmp" + std::to_string(::getpid());
   {
     std::FILE* out = std::fopen(temp.c_str(), "w");
-    if (out == nullptr) return false;
+    if (out == nullptr) return WriteFailed(file_, std::strerror(errno));
     const std::string bytes = text.str();
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
                          ::fsync(::fileno(out)) == 0;
-    if (std::fclose(out) != 0 || !written) {
+    const int error = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+      const std::string why = std::strerror(written ? errno : error);
       std::filesystem::remove(temp, ec);
-      return false;
+      return WriteFailed(file_, why);
     }
   }
   std::filesystem::rename(temp, file_, ec);
   if (ec) {
+    const std::string why = ec.message();
     std::filesystem::remove(temp, ec);
-    return false;
+    return WriteFailed(file_, why);
   }
   return true;
 }

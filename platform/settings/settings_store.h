@@ -9,9 +9,11 @@
 //
 // Every read opens the file afresh, so a value written by a dialog is seen by the next read. A write
 // goes to a temporary file that is then renamed over the old one, so a crash never leaves half a file.
-// A file that is damaged or cannot be read counts as holding no values: the caller keeps its defaults,
-// and one warning goes to standard error for the whole process. Before a damaged file is replaced by
-// a write it is kept beside it as settings.reg.damaged. Failed writes are reported by the result only.
+// A file that is damaged or cannot be read counts as holding no values: the caller keeps its defaults.
+// Before a damaged file is replaced by a write it is kept beside it as settings.reg.damaged. A write
+// that fails (a directory where the file should be, a folder that cannot be made or written) returns
+// false and changes nothing. Either way one warning goes to standard error for the whole process, and
+// nothing throws.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +37,7 @@ class SettingsStore {
   bool WriteDword(const std::string& key, const std::string& name, std::uint32_t value);
   bool WriteBinary(const std::string& key, const std::string& name, const std::vector<std::uint8_t>& value);
 
-  // For tests: whether any store of this process has warned about a damaged file.
+  // For tests: whether any store of this process has warned about a damaged file or a failed write.
   static bool Warned();
 
  private:

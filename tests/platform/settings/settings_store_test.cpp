@@ -86,6 +86,50 @@ TEST_F(SettingsStoreTest, DamagedOrOddFilesGiveDefaultsAndNeverThrow) {
   EXPECT_FALSE(unwritable.ReadDword(kKey, "PicPos"));
 }
 
+// Whatever goes wrong, and however often, the process says so once; nothing throws. (Each test runs in a
+// process of its own under CTest; run together, an earlier test may already have said it.)
+TEST_F(SettingsStoreTest, EveryKindOfFailureWarnsOnceInAll) {
+  const bool warnedBefore = SettingsStore::Warned();
+  ::testing::internal::CaptureStderr();
+  WriteFile(dir_ / "plainfile", "x");
+  SettingsStore parentIsAFile(dir_ / "plainfile" / "settings.reg");
+  EXPECT_FALSE(parentIsAFile.WriteDword(kKey, "PicPos", 1));  // the folder cannot be made
+  EXPECT_FALSE(parentIsAFile.WriteDword(kKey, "PicPos", 1));
+  fs::create_directories(dir_ / "dir.reg");
+  SettingsStore directory(dir_ / "dir.reg");
+  EXPECT_FALSE(directory.ReadDword(kKey, "PicPos"));
+  EXPECT_FALSE(directory.WriteDword(kKey, "PicPos", 1));
+  WriteFile(dir_ / "damaged.reg", "[unclosed\n");
+  EXPECT_FALSE(SettingsStore(dir_ / "damaged.reg").ReadDword(kKey, "PicPos"));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  std::size_t lines = 0;
+  for (auto at = err.find("tessaloom: settings file"); at != std::string::npos; at = err.find("tessaloom: settings file", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, warnedBefore ? 0u : 1u) << err;
+  EXPECT_TRUE(SettingsStore::Warned());
+  if (!warnedBefore) {
+    EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
+  }
+}
+
+// A file far larger than any settings file is not read into memory: no values, and a write replaces it.
+TEST_F(SettingsStoreTest, HugeFileReadsAsDamaged) {
+  const fs::path file = dir_ / "settings.reg";
+  {
+    std::ofstream out(file);
+    out << "[" << kKey << "]\n";
+    const std::string line = "\"SoundVolume\"=dword:00000010\n";
+    for (std::size_t written = 0; written <= (std::size_t{1} << 20); written += line.size()) out << line;
+  }
+  SettingsStore store(file);
+  EXPECT_FALSE(store.ReadDword(kKey, "SoundVolume"));
+  EXPECT_TRUE(store.WriteDword(kKey, "SoundVolume", 20));
+  EXPECT_EQ(store.ReadDword(kKey, "SoundVolume"), 20u);
+  EXPECT_TRUE(fs::exists(dir_ / "settings.reg.damaged"));
+}
+
 TEST(SettingsStorePath, FollowsXdgConfigHome) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = old ? old : "";
