@@ -1,6 +1,10 @@
 // tessaloom-doc: looks into scene documents.
 //
-//   tessaloom-doc dump FILE    the whole document as JSON on standard output (document_json.h)
+//   tessaloom-doc dump FILE [--extract DIR]   the whole document as JSON on standard output
+//                                             (document_json.h); with --extract, also the stored files
+//                                             and DIR/scene.json that names them, which build takes back
+//   tessaloom-doc build SCENE.json -o DOC      a document from a scene description (scene_builder.h,
+//                                             docs/scene-format.md)
 //
 // FILE is a document, or a player executable, whose built-in document is then the one shown. A document
 // that does not load gives the load error on standard error and exit code 1.
@@ -8,9 +12,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@
 #include "resources/resource_scan.h"
 #include "resources/string_table.h"
 #include "tools/document_json.h"
+#include "tools/scene_builder.h"
 
 namespace {
 
@@ -28,7 +35,7 @@ bool IsExecutable(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
 }
 
-int Dump(const std::string& path) {
+int Dump(const std::string& path, const std::string& extractDir) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "tessaloom-doc: cannot read %s\n", path.c_str());
@@ -45,7 +52,14 @@ int Dump(const std::string& path) {
     document = carried->bytes;
   }
   try {
-    std::cout << DocumentToJson(document).dump(2) << '\n';
+    nlohmann::ordered_json json = DocumentToJson(document);
+    if (!extractDir.empty()) {
+      ExtractSceneFiles(document, json, extractDir);
+      const std::string text = json.dump(2) + "\n";
+      WriteFileWhole(std::filesystem::path(extractDir) / "scene.json",
+                     std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    std::cout << json.dump(2) << '\n';
   } catch (const MediaLoadError& e) {
     std::fprintf(stderr, "tessaloom-doc: %s: %s (%s)\n", path.c_str(), std::string(LoadString(kMediaLoadText)).c_str(),
                  e.what());
@@ -57,15 +71,39 @@ int Dump(const std::string& path) {
   return 0;
 }
 
+int Build(const std::string& scenePath, const std::string& output) {
+  try {
+    std::ifstream in(scenePath);
+    if (!in) throw SceneError("cannot read " + scenePath);
+    nlohmann::ordered_json scene;
+    try {
+      scene = nlohmann::ordered_json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+      throw SceneError(std::string("not JSON: ") + e.what());
+    }
+    const std::filesystem::path base = std::filesystem::path(scenePath).parent_path();
+    const std::vector<std::uint8_t> bytes = BuildSceneDocument(scene, base.empty() ? "." : base);
+    WriteFileWhole(output, bytes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessaloom-doc: %s: %s\n", scenePath.c_str(), e.what());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Looks into Tessaloom scene documents.", "tessaloom-doc"};
   app.require_subcommand(1);
-  std::string file;
+  std::string file, extractDir, output;
   CLI::App* dump = app.add_subcommand("dump", "Print the whole document as JSON");
   dump->add_option("FILE", file, "A document, or a player that carries one")->required();
+  dump->add_option("--extract", extractDir, "Also write the stored files and scene.json, ready for build, into DIR");
+  CLI::App* build = app.add_subcommand("build", "Write a document from a JSON scene description");
+  build->add_option("SCENE", file, "The scene description (docs/scene-format.md)")->required();
+  build->add_option("-o,--output", output, "The document to write")->required();
   CLI11_PARSE(app, argc, argv);
   RegisterDocumentClasses();
-  return Dump(file);
+  return build->parsed() ? Build(file, output) : Dump(file, extractDir);
 }

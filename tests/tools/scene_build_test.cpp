@@ -1,0 +1,196 @@
+// tessaloom-doc build as a program: scene descriptions to documents, dumps built back byte for byte, and
+// bad descriptions refused with one line and no file written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/image/image_encoder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// A fresh folder per test: CTest runs the tests of this program side by side.
+fs::path Folder() {
+  const fs::path dir = fs::path(::testing::TempDir()) /
+                       (std::string("scene-build-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+ToolRun Tool(const fs::path& dir, const std::string& arguments) {
+  const fs::path errFile = dir.parent_path() / (dir.filename().string() + "-stderr.txt");
+  const std::string command = std::string(TESSALOOM_DOC) + " " + arguments + " 2>'" + errFile.string() + "'";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> chunk;
+  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) run.out.append(chunk.data(), n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return run;
+}
+
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+std::vector<std::uint8_t> Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A small PNG: a horizontal ramp, different for each seed.
+std::vector<std::uint8_t> Png(int seed) {
+  std::vector<std::uint8_t> rgb(16 * 8 * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(seed) * 40);
+  return EncodePng(rgb, 16, 8);
+}
+
+// Two pictures, a track and a scene that uses every kind of key: a picture by path with and without its
+// number, a picture link to a table entry, a camera, times, tags, names and a header.
+void WriteSmallScene(const fs::path& dir) {
+  fs::create_directories(dir / "pictures");
+  Write(dir / "pictures" / "a.png", Png(1));
+  Write(dir / "b.png", Png(2));
+  Write(dir / "tune.wav", std::string("RIFF....WAVEnot really music"));
+  Write(dir / "scene.json", R"({
+    "header": "ZEL v 4.0.0",
+    "slides": [
+      {"fadeIn": 1, "fadeOut": 2, "displayTime": 7, "tag": 3, "name": "First",
+       "layer": {"picture": "pictures/a.png", "camera": {"motion": 1, "zoom": 125, "speed": 40}}},
+      {"name": "Second", "layer": {"picture": {"file": "b.png", "number": 42}}},
+      {"name": "Third", "layer": {"pictureLink": {"name": "c.png", "number": 7}}}
+    ],
+    "audio": [{"title": "Tune", "source": "tune.wav"}],
+    "resources": {"images": [{"name": "c.png", "number": 7, "records": [{"source": "b.png"}]}],
+                  "frameDelays": [{"name": "c.png", "number": 7, "delays": [0.5]}]}
+  })");
+}
+
+TEST(SceneBuild, DumpBuiltAgainIsTheSameDocument) {
+  const fs::path dir = Folder();
+  WriteSmallScene(dir);
+  const ToolRun first = Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "first.dds").string() + "'");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+
+  const ToolRun dump = Tool(dir, "dump '" + (dir / "first.dds").string() + "' --extract '" + (dir / "x").string() + "'");
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const auto json = nlohmann::json::parse(dump.out);
+  EXPECT_EQ(json, nlohmann::json::parse(Read(dir / "x" / "scene.json")));
+  // Values as given, defaults where none was, and a picture by path keyed by its modification time.
+  const auto& slides = json["slides"];
+  ASSERT_EQ(slides.size(), 3u);
+  EXPECT_EQ(slides[0]["fadeIn"], 1);
+  EXPECT_EQ(slides[0]["fadeOut"], 2);
+  EXPECT_EQ(slides[0]["displayTime"], 7);
+  EXPECT_EQ(slides[0]["tag"], 3);
+  EXPECT_EQ(slides[0]["layer"]["camera"], nlohmann::json::parse(R"({"motion": 1, "zoom": 125, "speed": 40})"));
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "pictures" / "a.png").c_str(), &info), 0);
+  EXPECT_EQ(slides[0]["layer"]["pictureLink"], nlohmann::json({{"name", "pictures/a.png"}, {"number", info.st_mtime}}));
+  EXPECT_EQ(slides[1]["layer"]["pictureLink"], nlohmann::json({{"name", "b.png"}, {"number", 42}}));
+  EXPECT_EQ(json["audio"][0]["file"], "tune.wav");
+  EXPECT_EQ(json["resources"]["images"].size(), 3u);
+  EXPECT_EQ(json["resources"]["frameDelays"][0]["delays"][0], 0.5);
+  // The extracted files are the stored bytes.
+  EXPECT_EQ(Read(dir / "x" / json["audio"][0]["source"].get<std::string>()), Read(dir / "tune.wav"));
+
+  const ToolRun second = Tool(dir, "build '" + (dir / "x" / "scene.json").string() + "' -o '" + (dir / "second.dds").string() + "'");
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(Read(dir / "first.dds"), Read(dir / "second.dds"));
+}
+
+TEST(SceneBuild, DumpWithoutFilesBuildsOnlyWhenNothingIsStored) {
+  const fs::path dir = Folder();
+  WriteSmallScene(dir);
+  ASSERT_EQ(Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "doc.dds").string() + "'").exitCode, 0);
+  const ToolRun dump = Tool(dir, "dump '" + (dir / "doc.dds").string() + "'");
+  ASSERT_EQ(dump.exitCode, 0);
+  Write(dir / "plain.json", dump.out);
+  const ToolRun run = Tool(dir, "build '" + (dir / "plain.json").string() + "' -o '" + (dir / "again.dds").string() + "'");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.err.find("audio[0].source: missing"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "again.dds"));
+}
+
+// Every refused description: exit code, one line on standard error that names the key or file, and an
+// older output left as it was with no temporary file beside it.
+TEST(SceneBuild, BadDescriptionsWriteNothing) {
+  const auto slide = [](const std::string& layer) { return R"({"slides": [{"name": "One", "layer": )" + layer + "}]}"; };
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"typo in a key", slide(R"({"picture": "a.png", "camera": {"zoon": 120}})"), "slides[0].layer.camera.zoon: unknown key"},
+      {"typo at the top", R"({"slide": []})", "slide: unknown key"},
+      {"no slides", R"({"slides": []})", "slides: a scene needs at least one slide"},
+      {"missing picture", slide(R"({"picture": "nowhere.jpg"})"), "slides[0].layer.picture: no such file"},
+      {"picture that is not an image", slide(R"({"picture": "text.jpg"})"), "slides[0].layer.picture ("},
+      {"wrong type", slide(R"({"picture": "a.png", "camera": {"zoom": "big"}})"), "slides[0].layer.camera.zoom: expected a whole number"},
+      {"negative unsigned", slide(R"({"picture": "a.png", "camera": {"speed": -1}})"), "slides[0].layer.camera.speed: out of range"},
+      {"stored file that is not an image",
+       R"({"slides": [{"layer": {}}], "resources": {"images": [{"name": "a", "records": [{"source": "text.jpg"}]}]}})",
+       "resources.images[0].records[0].source: not a picture"},
+      {"size that does not match",
+       R"({"slides": [{"layer": {}}], "resources": {"images": [{"name": "a", "records": [{"source": "a.png", "size": 3}]}]}})",
+       "resources.images[0].records[0].size: 3 bytes"},
+      {"not JSON", "{\"slides\": [", "not JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = Folder();
+    Write(dir / "a.png", Png(0));
+    Write(dir / "text.jpg", std::string("just some words"));
+    Write(dir / "scene.json", c.scene);
+    fs::create_directories(dir / "out");
+    Write(dir / "out" / "doc.dds", std::string("older document"));
+    const ToolRun run = Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "out" / "doc.dds").string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    std::ifstream older(dir / "out" / "doc.dds");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), std::istreambuf_iterator<char>()), "older document");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(SceneBuild, UnwritableOutputWritesNothing) {
+  const fs::path dir = Folder();
+  WriteSmallScene(dir);
+  fs::create_directories(dir / "taken");
+  const std::vector<fs::path> outputs{dir / "no-such-folder" / "doc.dds", dir / "taken"};
+  for (const fs::path& output : outputs) {
+    SCOPED_TRACE(output.string());
+    const ToolRun run = Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + output.string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write " + output.string()), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+  EXPECT_TRUE(fs::is_directory(dir / "taken"));
+  EXPECT_TRUE(fs::is_empty(dir / "taken"));
+  for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+}  // namespace

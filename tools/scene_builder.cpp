@@ -1,0 +1,404 @@
+#include "tools/scene_builder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <set>
+#include <cctype>
+
+#include "document/archive_reader.h"
+#include "document/brush_record.h"
+#include "document/ds_iof_item.h"
+#include "document/stored_resources.h"
+#include "platform/image/picture.h"
+#include "slideshow/ds_slideshow_light.h"
+#include "tools/document_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// [SECTION] Checked access to a description
+
+// One JSON object being read, with its path for messages. Every key read is ticked off; Finish reports
+// the first key nobody asked for, which is how a typo is caught.
+class Node {
+ public:
+  Node(const Json& json, std::string where) : json_(json), where_(std::move(where)) {
+    if (!json_.is_object()) throw SceneError(Label() + ": expected an object");
+  }
+
+  const std::string& where() const { return where_; }
+  std::string At(const std::string& key) const { return where_.empty() ? key : where_ + "." + key; }
+
+  bool Has(const std::string& key) const { return json_.contains(key); }
+
+  const Json* Find(const std::string& key) {
+    seen_.insert(key);
+    auto it = json_.find(key);
+    return it == json_.end() ? nullptr : &*it;
+  }
+  const Json& Need(const std::string& key) {
+    const Json* value = Find(key);
+    if (value == nullptr) throw SceneError(At(key) + ": missing");
+    return *value;
+  }
+
+  template <class T>
+  T Integer(const std::string& key, T fallback) {
+    const Json* value = Find(key);
+    if (value == nullptr) return fallback;
+    return IntegerOf<T>(*value, At(key));
+  }
+  std::string String(const std::string& key, std::string fallback) {
+    const Json* value = Find(key);
+    if (value == nullptr) return fallback;
+    if (!value->is_string()) throw SceneError(At(key) + ": expected a string");
+    return value->get<std::string>();
+  }
+  bool Bool(const std::string& key, bool fallback) {
+    const Json* value = Find(key);
+    if (value == nullptr) return fallback;
+    if (!value->is_boolean()) throw SceneError(At(key) + ": expected true or false");
+    return value->get<bool>();
+  }
+  const Json& Array(const std::string& key) {
+    static const Json empty = Json::array();
+    const Json* value = Find(key);
+    if (value == nullptr) return empty;
+    if (!value->is_array()) throw SceneError(At(key) + ": expected an array");
+    return *value;
+  }
+  // A key whose value the builder does not use, such as a dump's "class", "version" and "size", is read
+  // only to check its type; `expected` is what a string value must be, if anything.
+  void Expect(const std::string& key, const char* expected) {
+    const Json* value = Find(key);
+    if (value == nullptr) return;
+    if (!value->is_string() || value->get<std::string>() != expected) {
+      throw SceneError(At(key) + ": expected \"" + expected + "\"");
+    }
+  }
+
+  void Finish() const {
+    for (auto it = json_.begin(); it != json_.end(); ++it) {
+      if (!seen_.contains(it.key())) throw SceneError(At(it.key()) + ": unknown key");
+    }
+  }
+
+  template <class T>
+  static T IntegerOf(const Json& value, const std::string& where) {
+    if (!value.is_number_integer()) throw SceneError(where + ": expected a whole number");
+    if (value.is_number_unsigned()) {
+      const auto u = value.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) throw SceneError(where + ": out of range");
+      return static_cast<T>(u);
+    }
+    const auto v = value.get<std::int64_t>();
+    if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+        (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
+      throw SceneError(where + ": out of range");
+    }
+    return static_cast<T>(v);
+  }
+
+ private:
+  std::string Label() const { return where_.empty() ? "the scene" : where_; }
+
+  const Json& json_;
+  std::string where_;
+  std::set<std::string> seen_;
+};
+
+std::string Item(const std::string& where, std::size_t i) { return where + "[" + std::to_string(i) + "]"; }
+
+// [SECTION] Files
+
+std::vector<std::uint8_t> ReadWhole(const fs::path& path, const std::string& key) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw SceneError(key + ": no such file: " + path.string());
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad() || (!in.eof() && in.fail())) throw SceneError(key + ": cannot read " + path.string());
+  return bytes;
+}
+
+// The bytes a "source" key names, checked against a "size" key beside it when there is one.
+std::vector<std::uint8_t> SourceBytes(Node& node, const fs::path& baseDir) {
+  const std::string source = node.String("source", "");
+  const Json* size = node.Find("size");
+  const std::uint64_t expected = size == nullptr ? 0 : Node::IntegerOf<std::uint64_t>(*size, node.At("size"));
+  if (source.empty()) {
+    if (expected != 0) {
+      throw SceneError(node.At("source") + ": missing; the " + std::to_string(expected) +
+                       " bytes must come from a file (dump --extract writes them)");
+    }
+    return {};
+  }
+  std::vector<std::uint8_t> bytes = ReadWhole(baseDir / source, node.At("source"));
+  if (size != nullptr && bytes.size() != expected) {
+    throw SceneError(node.At("size") + ": " + std::to_string(expected) + " bytes, but " + (baseDir / source).string() +
+                     " has " + std::to_string(bytes.size()));
+  }
+  return bytes;
+}
+
+void CheckPicture(const std::vector<std::uint8_t>& bytes, const std::string& key) {
+  const Picture picture = DecodePicture(bytes);
+  if (!picture.ok()) throw SceneError(key + ": not a picture (" + picture.error + ")");
+}
+
+// Seconds since 1970 of the file's last change: the number a picture given by path is stored under.
+std::int64_t ModificationTime(const fs::path& path, const std::string& key) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw SceneError(key + ": no such file: " + path.string());
+  return static_cast<std::int64_t>(info.st_mtime);
+}
+
+// [SECTION] Parts of a description
+
+ds_string Text(const std::string& s) { return FromUtf8(s); }
+
+void ReadCamera(Node node, SlideEntry& slide) {
+  slide.motion = node.Integer<int>("motion", slide.motion);
+  slide.zoom = node.Integer<unsigned>("zoom", slide.zoom);
+  slide.speed = node.Integer<unsigned>("speed", slide.speed);
+  node.Finish();
+}
+
+void ReadLink(Node node, SlideEntry& slide) {
+  slide.picturePath = Text(node.String("name", ""));
+  slide.pictureNumber = node.Integer<std::int64_t>("number", 0);
+  node.Finish();
+}
+
+// The layer's "picture", the short way: a path, or {"file", "number"}; stored under the path as written.
+void ReadPictureFile(const Json& value, const std::string& key, const fs::path& baseDir, SlideEntry& slide,
+                     RecordTable& images) {
+  std::string file;
+  std::optional<std::int64_t> number;
+  if (value.is_string()) {
+    file = value.get<std::string>();
+  } else {
+    Node node(value, key);
+    file = node.String("file", "");
+    if (node.Has("number")) number = node.Integer<std::int64_t>("number", 0);
+    node.Finish();
+    if (file.empty()) throw SceneError(key + ".file: missing");
+  }
+  const fs::path path = baseDir / file;
+  std::vector<std::uint8_t> bytes = ReadWhole(path, key);
+  CheckPicture(bytes, key + " (" + path.string() + ")");
+  slide.picturePath = Text(file);
+  slide.pictureNumber = number ? *number : ModificationTime(path, key);
+  auto& records = images[FileKey{slide.picturePath, slide.pictureNumber}];
+  if (records.empty()) records.push_back(ResourceRecord{slide.picturePath, std::move(bytes), 0, {}});
+}
+
+void ReadLayer(Node node, const fs::path& baseDir, SlideEntry& slide, RecordTable& images) {
+  node.Expect("class", "DS_2D_Light");
+  node.Integer<std::uint32_t>("version", 0);
+  const bool link = node.Has("pictureLink");
+  if (link && node.Has("picture")) throw SceneError(node.At("picture") + ": give either picture or pictureLink");
+  if (link) ReadLink(Node(node.Need("pictureLink"), node.At("pictureLink")), slide);
+  if (const Json* picture = node.Find("picture")) ReadPictureFile(*picture, node.At("picture"), baseDir, slide, images);
+  if (const Json* camera = node.Find("camera")) ReadCamera(Node(*camera, node.At("camera")), slide);
+  node.Finish();
+}
+
+SlideEntry ReadSlide(Node node, const fs::path& baseDir, RecordTable& images) {
+  SlideEntry slide;
+  node.Expect("class", "DS_SlideContainer");
+  node.Integer<std::uint32_t>("version", 0);
+  slide.fadeIn = node.Integer<unsigned>("fadeIn", 1);
+  slide.fadeOut = node.Integer<unsigned>("fadeOut", 1);
+  slide.display = node.Integer<unsigned>("displayTime", 10);
+  slide.tag = node.Integer<int>("tag", 0);
+  slide.name = Text(node.String("name", ""));
+  ReadLayer(Node(node.Need("layer"), node.At("layer")), baseDir, slide, images);
+  if (!node.Array("objects").empty()) throw SceneError(node.At("objects") + ": no object class can be stored yet");
+  node.Finish();
+  return slide;
+}
+
+TrackEntry ReadTrack(Node node, const fs::path& baseDir) {
+  TrackEntry track;
+  track.title = Text(node.String("title", ""));
+  const std::string source = node.String("source", "");
+  track.fileName = Text(node.String("file", fs::path(source).filename().string()));
+  track.bytes = SourceBytes(node, baseDir);
+  node.Finish();
+  return track;
+}
+
+void ReadRecordTable(const Json& entries, const std::string& where, const fs::path& baseDir, bool pictures,
+                     RecordTable& table) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Node entry(entries[i], Item(where, i));
+    const FileKey key{Text(entry.String("name", "")), entry.Integer<std::int64_t>("number", 0)};
+    std::vector<ResourceRecord> records;
+    const Json& list = entry.Array("records");
+    for (std::size_t r = 0; r < list.size(); ++r) {
+      Node node(list[r], entry.At("records") + "[" + std::to_string(r) + "]");
+      ResourceRecord record;
+      record.resourceId = node.Integer<std::uint32_t>("id", 0);
+      record.library = Text(node.String("library", ""));
+      record.path = Text(node.String("path", ToUtf8(key.name)));
+      record.data = SourceBytes(node, baseDir);
+      if (pictures && !record.data.empty()) CheckPicture(record.data, node.At("source"));
+      node.Finish();
+      records.push_back(std::move(record));
+    }
+    entry.Finish();
+    if (!table.emplace(key, std::move(records)).second) throw SceneError(entry.where() + ": the same name and number again");
+  }
+}
+
+void ReadResources(Node node, const fs::path& baseDir, StoredResources& tables) {
+  const auto version = node.Integer<std::uint32_t>("version", kDocResManagerVersion);
+  if (version != kDocResManagerVersion) {
+    throw SceneError(node.At("version") + ": the store is written as version " + std::to_string(kDocResManagerVersion));
+  }
+  ReadRecordTable(node.Array("images"), node.At("images"), baseDir, true, tables.imageFiles);
+  const Json& delays = node.Array("frameDelays");
+  for (std::size_t i = 0; i < delays.size(); ++i) {
+    Node entry(delays[i], Item(node.At("frameDelays"), i));
+    const FileKey key{Text(entry.String("name", "")), entry.Integer<std::int64_t>("number", 0)};
+    std::vector<float> values;
+    const Json& list = entry.Array("delays");
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (!list[k].is_number()) throw SceneError(Item(entry.At("delays"), k) + ": expected a number");
+      values.push_back(list[k].get<float>());
+    }
+    entry.Finish();
+    tables.frameDelays.emplace(key, std::move(values));
+  }
+  ReadRecordTable(node.Array("otherFiles"), node.At("otherFiles"), baseDir, false, tables.otherFiles);
+  const Json& masks = node.Array("brushMasks");
+  for (std::size_t i = 0; i < masks.size(); ++i) {
+    Node entry(masks[i], Item(node.At("brushMasks"), i));
+    const std::string id = entry.String("id", "");
+    const auto guid = GuidFromText(Text(id));
+    if (!guid) throw SceneError(entry.At("id") + ": expected a braced GUID such as {00000000-0000-0000-0000-000000000000}");
+    BrushRecord record{*guid, Text(entry.String("text", "")), entry.Bool("flag", true)};
+    FileBlob blob{Text(id), SourceBytes(entry, baseDir)};
+    entry.Finish();
+    tables.brushMasks.emplace(std::move(record), std::move(blob));
+  }
+  node.Finish();
+}
+
+// [SECTION] Extraction
+
+std::string SafeName(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string out;
+  for (char c : name) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') ? c : '_';
+  return out.empty() ? "file" : out;
+}
+
+std::string Extract(const fs::path& dir, const std::string& name, std::span<const std::uint8_t> bytes) {
+  WriteFileWhole(dir / name, bytes);
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& baseDir) {
+  Node root(scene, "");
+  DocumentDescription d;
+  d.header = Text(root.String("header", ToUtf8(d.header)));
+  const Json& slides = root.Array("slides");
+  for (std::size_t i = 0; i < slides.size(); ++i) {
+    d.slides.push_back(ReadSlide(Node(slides[i], Item("slides", i)), baseDir, d.moreResources.imageFiles));
+  }
+  const Json& audio = root.Array("audio");
+  for (std::size_t i = 0; i < audio.size(); ++i) d.tracks.push_back(ReadTrack(Node(audio[i], Item("audio", i)), baseDir));
+  if (const Json* resources = root.Find("resources")) {
+    StoredResources tables;
+    ReadResources(Node(*resources, "resources"), baseDir, tables);
+    // Pictures given by path come first; a table entry with the same key is the same file.
+    for (auto& [key, records] : tables.imageFiles) d.moreResources.imageFiles.emplace(key, std::move(records));
+    d.moreResources.frameDelays = std::move(tables.frameDelays);
+    d.moreResources.otherFiles = std::move(tables.otherFiles);
+    d.moreResources.brushMasks = std::move(tables.brushMasks);
+  }
+  root.Finish();
+  if (d.slides.empty()) throw SceneError("slides: a scene needs at least one slide");
+  return BuildDocument(d);
+}
+
+void ExtractSceneFiles(std::span<const std::uint8_t> document, Json& dump, const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw SceneError("cannot make the folder " + dir.string() + ": " + ec.message());
+
+  ResourceBuffer buffer(document);
+  ArchiveReader ar(buffer);
+  ds_string header;
+  ar.ReadString(header);
+  DS_SlideShow_Light show;
+  show.Read(ar, ReadObjectHeader(ar).version);
+  const StoredResources tables = ReadStoredResources(ar, ReadObjectHeader(ar).version);
+
+  for (std::size_t i = 0; i < show.audioFiles.size(); ++i) {
+    const FileBlob& file = show.audioFiles[i]->file;
+    if (file.data.empty()) continue;
+    dump["audio"][i]["source"] = Extract(dir, "audio-" + std::to_string(i) + "-" + SafeName(ToUtf8(file.name)), file.data);
+  }
+  const auto extractTable = [&](const RecordTable& table, const char* key, const char* prefix) {
+    std::size_t i = 0;
+    for (const auto& [fileKey, records] : table) {
+      for (std::size_t r = 0; r < records.size(); ++r) {
+        if (records[r].data.empty()) continue;
+        const std::string name = std::string(prefix) + std::to_string(i) + "-" + std::to_string(r) + "-" +
+                                 SafeName(ToUtf8(records[r].path.empty() ? fileKey.name : records[r].path));
+        dump["resources"][key][i]["records"][r]["source"] = Extract(dir, name, records[r].data);
+      }
+      ++i;
+    }
+  };
+  extractTable(tables.imageFiles, "images", "image-");
+  extractTable(tables.otherFiles, "otherFiles", "file-");
+  std::size_t i = 0;
+  for (const auto& [record, blob] : tables.brushMasks) {
+    if (!blob.data.empty()) dump["resources"]["brushMasks"][i]["source"] = Extract(dir, "mask-" + std::to_string(i) + ".dds", blob.data);
+    ++i;
+  }
+}
+
+void WriteFileWhole(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::string name = path.filename().string();
+  name.insert(0, 1, '.');
+  name.append(".XXXXXX");
+  std::string temp = (folder / name).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) throw SceneError("cannot write " + path.string() + ": " + std::strerror(errno));
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  const int error = ok ? 0 : errno;
+  ok = ::fchmod(fd, 0644) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int why = error != 0 ? error : errno;
+    ::unlink(temp.c_str());
+    throw SceneError("cannot write " + path.string() + ": " + std::strerror(why));
+  }
+}
