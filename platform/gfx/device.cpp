@@ -477,6 +477,8 @@ HRESULT Device::TestCooperativeLevel() {
 
 void Device::ProvokeDeviceLoss() {
   if (cooperative_ != Cooperative::Operational) return;
+  // Managed textures live in GL alone: bring them into system memory while GL is still there.
+  for (Texture* t : liveTextures_) t->SaveCopies();
   ReleaseGl();
   cooperative_ = Cooperative::LostFresh;
 }
@@ -507,7 +509,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
       ReleaseGl();
       return D3DERR_NOTAVAILABLE;
     }
-    // Managed objects come back from their system-memory copies.
+    // Managed objects come back from their system-memory copies (textures drop theirs once uploaded).
     for (Texture* t : liveTextures_) {
       if (!t->lost_ && !t->CreateGl()) {
         t->ReleaseGl();

@@ -35,10 +35,15 @@
 //
 // Device loss: ProvokeDeviceLoss() stands in for the screen being taken away. From then on drawing does
 // nothing, TestCooperativeLevel() answers DEVICELOST once and then DEVICENOTRESET, and every GL object
-// is gone. Reset() rebuilds: managed objects come back with their contents (the device keeps a system
-// memory copy of them, as Direct3D's managed pool does); default-pool objects (render targets, dynamic
+// is gone. Reset() rebuilds: managed objects come back with their contents; default-pool objects (render targets, dynamic
 // buffers) stay lost for good: Lock fails and drawing skips them until they are made again. Effects
 // rebuild their programs in OnResetDevice() (or on their next Begin()).
+//
+// Texture memory: a texture's pixels live in GL only. A level has a system-memory copy while it is locked
+// (LockRect reads the level back from GL first when GL holds it), while GL is gone (ProvokeDeviceLoss reads
+// the managed textures back before it lets GL go; Reset uploads and drops those copies), and for the
+// signed formats and dynamic textures, which keep theirs for good. Pictures are hundreds of MiB, so one
+// copy in the driver is all they get.
 //
 // Threads: one. Every call expects the device's GL context to be current; with several devices, call
 // MakeCurrent() on the one about to be used.
@@ -95,6 +100,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
   SurfacePtr GetSurfaceLevel(UINT level);
   // Fills levels 1.. with 2 × 2 box averages of the level above. A8R8G8B8, X8R8G8B8, A8 and L8 only.
   void GenerateMipSubLevels();
+  // Ours: the whole level from `bytes` (rows of GetLevelPitch bytes, top first), which the texture takes
+  // over, uploads and frees; a loader's decoded buffer so becomes the upload source without a copy.
+  // INVALIDCALL (bytes left alone) when the size is not pitch × rows, the level is locked, or the texture
+  // is a render target or lost.
+  HRESULT SetLevelBytes(UINT level, std::vector<std::uint8_t>&& bytes);
+  // Ours: bytes per row of a level as LockRect gives it (rows of 4×4 blocks for DXT); 0 when out of range.
+  UINT GetLevelPitch(UINT level) const { return level < levels_.size() ? levels_[level].pitch : 0; }
 
   // Ours: true once the object can no longer be drawn (default pool after a loss, or device gone).
   bool IsLost() const { return lost_; }
@@ -107,7 +119,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
     UINT height = 0;                 // texels
     UINT pitch = 0;                  // bytes per row (of texels, or of 4×4 blocks)
     UINT rows = 0;                   // rows of texels, or of blocks
-    std::vector<std::uint8_t> bytes; // system-memory copy; empty for render targets
+    std::vector<std::uint8_t> bytes; // system-memory copy, when there is one (see "Texture memory")
+    bool defined = false;            // GL's storage holds the level's contents (written at least once)
     bool locked = false;
     bool readOnlyLock = false;
   };
@@ -115,6 +128,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   bool CreateGl();   // allocates the GL texture (and framebuffer) and uploads the copies
   void ReleaseGl();  // hands the GL names back to the device
   void UploadLevel(UINT level);
+  bool FillCopy(UINT level);      // gives the level a system-memory copy: read back from GL, or zeros
+  void DropCopy(UINT level);      // frees the copy once GL holds the level, unless the texture keeps it
+  void SaveCopies();              // copies of every level GL holds, before GL goes
 
   Device* owner_ = nullptr;  // null once the device is gone
   D3DFORMAT format_ = D3DFMT_UNKNOWN;
@@ -124,6 +140,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   unsigned glTexture_ = 0;      // GL name, 0 when none
   unsigned glFramebuffer_ = 0;  // render targets only
   bool lost_ = false;
+  bool keepsCopies_ = false;    // signed formats and dynamic textures keep their copies resident
 };
 
 // A level of a texture, the back buffer, or the (never used) depth buffer. Holds its texture alive.

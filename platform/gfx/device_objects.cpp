@@ -39,6 +39,9 @@ TexturePtr Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usa
   texture->format_ = info->format;
   texture->usage_ = usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC);
   texture->pool_ = pool;
+  // Readback of the signed formats is not exact (-128 comes back as -127), and dynamic textures are
+  // locked every frame: those keep their copies. Every other level lives in GL alone.
+  texture->keepsCopies_ = !renderTarget && (texture->usage_ & D3DUSAGE_DYNAMIC || !(info->averageable || info->compressed));
   try {
     texture->levels_.resize(levels);
     for (UINT i = 0; i < levels; ++i) {
@@ -47,7 +50,7 @@ TexturePtr Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usa
       level.height = std::max(1u, height >> i);
       level.pitch = RowPitch(*info, level.width);
       level.rows = RowCount(*info, level.height);
-      if (!renderTarget) level.bytes.assign(std::size_t{level.pitch} * level.rows, 0);
+      if (texture->keepsCopies_) level.bytes.assign(std::size_t{level.pitch} * level.rows, 0);
     }
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -75,17 +78,21 @@ bool Texture::CreateGl() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size()) - 1);
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
   for (UINT i = 0; i < levels_.size(); ++i) {
-    const Level& level = levels_[i];
+    Level& level = levels_[i];
+    // A level without a copy gets storage only; its pixels come with its first UnlockRect.
     const void* data = level.bytes.empty() ? nullptr : level.bytes.data();
     if (info.compressed) {
       glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), info.internalFormat, static_cast<GLsizei>(level.width),
-                             static_cast<GLsizei>(level.height), 0, static_cast<GLsizei>(level.bytes.size()), data);
+                             static_cast<GLsizei>(level.height), 0,
+                             static_cast<GLsizei>(std::size_t{level.pitch} * level.rows), data);
     } else {
       glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(info.internalFormat),
                    static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, info.uploadFormat,
                    info.uploadType, data);
     }
+    if (data) level.defined = true;
   }
+  for (UINT i = 0; i < levels_.size(); ++i) DropCopy(i);
   if (usage_ & D3DUSAGE_RENDERTARGET) {
     glGenFramebuffers(1, &glFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, glFramebuffer_);
@@ -115,7 +122,42 @@ void Texture::ReleaseGl() {
   glFramebuffer_ = 0;
 }
 
+bool Texture::FillCopy(UINT index) {
+  Level& level = levels_[index];
+  if (!level.bytes.empty()) return true;
+  const TextureFormatInfo& info = *FindTextureFormat(format_);
+  const std::size_t size = std::size_t{level.pitch} * level.rows;
+  try {
+    level.bytes.resize(size);  // zeros, for a level never written
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!glTexture_ || !level.defined) return true;
+  glActiveTexture(kUploadTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, glTexture_);
+  if (info.compressed) {
+    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(index), level.bytes.data());
+  } else {
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(index), info.uploadFormat, info.uploadType, level.bytes.data());
+  }
+  return true;
+}
+
+void Texture::DropCopy(UINT index) {
+  Level& level = levels_[index];
+  if (keepsCopies_ || level.locked || !glTexture_ || !level.defined) return;
+  std::vector<std::uint8_t>().swap(level.bytes);
+}
+
+void Texture::SaveCopies() {
+  if (!glTexture_ || keepsCopies_ || pool_ != D3DPOOL_MANAGED) return;
+  for (UINT i = 0; i < levels_.size(); ++i) {
+    if (levels_[i].defined) FillCopy(i);
+  }
+}
+
 void Texture::UploadLevel(UINT index) {
+  levels_[index].defined = !levels_[index].bytes.empty() || levels_[index].defined;
   if (!glTexture_) return;
   const TextureFormatInfo& info = *FindTextureFormat(format_);
   const Level& level = levels_[index];
@@ -149,6 +191,7 @@ HRESULT Texture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, 
     offset = std::size_t{static_cast<UINT>(rect->top) / block} * level.pitch +
              std::size_t{static_cast<UINT>(rect->left) / block} * info.bytesPerElement;
   }
+  if (!FillCopy(index)) return D3DERR_NOTAVAILABLE;
   level.locked = true;
   level.readOnlyLock = (flags & D3DLOCK_READONLY) != 0;
   locked->Pitch = static_cast<int>(level.pitch);
@@ -161,6 +204,17 @@ HRESULT Texture::UnlockRect(UINT index) {
   Level& level = levels_[index];
   level.locked = false;
   if (!level.readOnlyLock && !lost_ && owner_) UploadLevel(index);
+  DropCopy(index);
+  return D3D_OK;
+}
+
+HRESULT Texture::SetLevelBytes(UINT index, std::vector<std::uint8_t>&& bytes) {
+  if (index >= levels_.size() || lost_ || !owner_ || (usage_ & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+  Level& level = levels_[index];
+  if (level.locked || bytes.size() != std::size_t{level.pitch} * level.rows) return D3DERR_INVALIDCALL;
+  level.bytes = std::move(bytes);
+  UploadLevel(index);
+  DropCopy(index);
   return D3D_OK;
 }
 
@@ -187,12 +241,15 @@ void Texture::GenerateMipSubLevels() {
   const TextureFormatInfo& info = *FindTextureFormat(format_);
   if (!info.averageable || lost_ || !owner_ || (usage_ & D3DUSAGE_RENDERTARGET)) return;
   for (UINT i = 1; i < levels_.size(); ++i) {
+    if (!FillCopy(i - 1) || !FillCopy(i)) return;
     const Level& above = levels_[i - 1];
     Level& level = levels_[i];
     AverageLevel(info, above.bytes.data(), above.width, above.height, above.pitch, level.bytes.data(), level.width,
                  level.height, level.pitch);
     UploadLevel(i);
+    DropCopy(i - 1);
   }
+  if (!levels_.empty()) DropCopy(static_cast<UINT>(levels_.size() - 1));
 }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) const {

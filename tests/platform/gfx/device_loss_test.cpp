@@ -112,6 +112,72 @@ TEST_F(LossTest, DefaultPoolObjectsAreLostAndManagedOnesKeepTheirContents) {
   EXPECT_EQ(pixels.At(5, 5), kRed);
 }
 
+// The bytes of a texture's level as a read-only lock gives them.
+std::vector<std::uint8_t> LevelBytes(Texture& texture, UINT level) {
+  D3DLOCKED_RECT locked{};
+  if (FAILED(texture.LockRect(level, &locked, nullptr, D3DLOCK_READONLY))) return {};
+  D3DSURFACE_DESC desc{};
+  texture.GetLevelDesc(level, &desc);
+  const UINT rows = desc.Format == D3DFMT_DXT1 ? (desc.Height + 3) / 4 : desc.Height;
+  const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
+  std::vector<std::uint8_t> bytes(bits, bits + std::size_t{rows} * static_cast<std::size_t>(locked.Pitch));
+  texture.UnlockRect(level);
+  return bytes;
+}
+
+TEST_F(LossTest, EveryLevelOfAManagedTextureReadsTheSameBeforeWhileLostAndAfterReset) {
+  // A mip chain handed over level by level, and a DXT1 texture written through LockRect.
+  TexturePtr chain = device_->CreateTexture(6, 5, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+  TexturePtr blocks = device_->CreateTexture(8, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED);
+  ASSERT_TRUE(chain && blocks);
+  ASSERT_EQ(chain->GetLevelCount(), 3u);
+  std::vector<std::vector<std::uint8_t>> written;
+  for (UINT level = 0; level < chain->GetLevelCount(); ++level) {
+    D3DSURFACE_DESC desc{};
+    chain->GetLevelDesc(level, &desc);
+    std::vector<std::uint8_t> bytes(std::size_t{chain->GetLevelPitch(level)} * desc.Height);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + level * 31);
+    written.push_back(bytes);
+    ASSERT_EQ(chain->SetLevelBytes(level, std::move(bytes)), D3D_OK);
+  }
+  std::vector<std::uint8_t> wrong(3);
+  EXPECT_EQ(chain->SetLevelBytes(0, std::move(wrong)), D3DERR_INVALIDCALL) << "not pitch x rows";
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(blocks->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  ASSERT_EQ(locked.Pitch, 16);
+  for (int i = 0; i < 16; ++i) static_cast<std::uint8_t*>(locked.pBits)[i] = static_cast<std::uint8_t>(0xA0 + i);
+  const std::vector<std::uint8_t> block(static_cast<std::uint8_t*>(locked.pBits),
+                                        static_cast<std::uint8_t*>(locked.pBits) + 16);
+  ASSERT_EQ(blocks->UnlockRect(0), D3D_OK);
+
+  auto expectAsWritten = [&](const char* when) {
+    for (UINT level = 0; level < chain->GetLevelCount(); ++level) {
+      EXPECT_EQ(LevelBytes(*chain, level), written[level]) << when << ", level " << level;
+    }
+    EXPECT_EQ(LevelBytes(*blocks, 0), block) << when;
+  };
+  expectAsWritten("before the loss");
+  device_->EndScene();
+  device_->ProvokeDeviceLoss();
+  expectAsWritten("while lost");
+  D3DPRESENT_PARAMETERS params;
+  params.BackBufferWidth = kWidth;
+  params.BackBufferHeight = kHeight;
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  device_->BeginScene();
+  expectAsWritten("after the reset");
+  // A write while the device is lost comes back at the next reset.
+  device_->EndScene();
+  device_->ProvokeDeviceLoss();
+  ASSERT_EQ(chain->LockRect(2, &locked, nullptr, 0), D3D_OK);
+  static_cast<std::uint8_t*>(locked.pBits)[0] = 0x5A;
+  written[2][0] = 0x5A;
+  ASSERT_EQ(chain->UnlockRect(2), D3D_OK);
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  device_->BeginScene();
+  expectAsWritten("after a write while lost and a reset");
+}
+
 TEST_F(LossTest, ResetTakesANewBackBufferSize) {
   ASSERT_EQ(LoseAndReset(64, 48), D3D_OK);
   D3DSURFACE_DESC desc;
