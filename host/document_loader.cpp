@@ -7,6 +7,7 @@
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "document/load_error.h"
+#include "resources/appended_document.h"
 #include "resources/program_resources.h"
 #include "slideshow/ds_slide_container.h"
 #include "slideshow/ds_slideshow_light.h"
@@ -74,6 +75,14 @@ LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
 }
 
 LoadedDocument LoadDocument() {
+  // A player made by `tessaloom-doc pack` carries its own document appended to the executable file; that
+  // one replaces the built-in document. A damaged appended document is a load failure, not a silent
+  // fall-back to the built-in one, so the packer's user sees that the saver is broken.
+  const AppendedDocument appended = ReadAppendedDocument("/proc/self/exe");
+  if (appended.present) {
+    if (!appended.error.empty()) throw MediaLoadError(appended.error);
+    return LoadDocument(appended.bytes);
+  }
   const std::span<const std::uint8_t> bytes = FindProgramResource(kDocumentResourceType, kDocumentResourceId);
   if (bytes.empty()) throw MediaLoadError("the program carries no document (resource DDS 107)");
   return LoadDocument(bytes);

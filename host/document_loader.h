@@ -53,5 +53,7 @@ void RegisterDocumentClasses();
 // they keep). Throws MediaLoadError.
 LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes);
 
-// The document the program carries (resource "DDS" 107). Throws MediaLoadError when it has none.
+// The document the program carries: one appended to its executable file by `tessaloom-doc pack`
+// (resources/appended_document.h), otherwise resource "DDS" 107. Throws MediaLoadError when it has
+// none or the appended one is damaged.
 LoadedDocument LoadDocument();

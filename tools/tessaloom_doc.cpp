@@ -5,6 +5,9 @@
 //                                             and DIR/scene.json that names them, which build takes back
 //   tessaloom-doc build SCENE.json -o DOC      a document from a scene description (scene_builder.h,
 //                                             docs/scene-format.md)
+//   tessaloom-doc pack DOC -o PROGRAM [--player P]
+//                                             a copy of the player (the tessaloom beside this program,
+//                                             or P) that plays DOC as its own document (pack_player.h)
 //
 // FILE is a document, or a player executable, whose built-in document is then the one shown. A document
 // that does not load gives the load error on standard error and exit code 1.
@@ -25,6 +28,7 @@
 #include "resources/resource_scan.h"
 #include "resources/string_table.h"
 #include "tools/document_json.h"
+#include "tools/pack_player.h"
 #include "tools/scene_builder.h"
 
 namespace {
@@ -103,7 +107,13 @@ int main(int argc, char** argv) {
   CLI::App* build = app.add_subcommand("build", "Write a document from a JSON scene description");
   build->add_option("SCENE", file, "The scene description (docs/scene-format.md)")->required();
   build->add_option("-o,--output", output, "The document to write")->required();
+  PackOptions packOptions;
+  CLI::App* pack = app.add_subcommand("pack", "Write a copy of the player that plays DOC as its own document");
+  pack->add_option("DOC", packOptions.document, "The document to carry")->required();
+  pack->add_option("-o,--output", packOptions.output, "The program to write")->required();
+  pack->add_option("--player", packOptions.player, "The player to copy (default: tessaloom beside this program)");
   CLI11_PARSE(app, argc, argv);
+  if (pack->parsed()) return PackPlayer(packOptions);
   RegisterDocumentClasses();
   return build->parsed() ? Build(file, output) : Dump(file, extractDir);
 }
