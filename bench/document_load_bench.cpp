@@ -116,6 +116,7 @@ LoadedDocument LoadToFirstFrame(Device& device, const std::vector<std::uint8_t>&
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepPictureMemoryForReuse();  // as the player does
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::vector<std::vector<std::uint8_t>> jpegs;
   DocumentDescription description;

@@ -16,7 +16,7 @@ namespace {
 
 // The picture parameters: one level, the picture's own size. When the picture does not load the size
 // stays the caller's preset, as Direct3D left the caller's image info alone.
-TextureInfo UploadPicture(Device& device, const Picture& picture, std::uint32_t preset_width,
+TextureInfo UploadPicture(Device& device, Picture picture, std::uint32_t preset_width,
                           std::uint32_t preset_height) {
   TextureInfo info{nullptr, preset_width, preset_height,
                    preset_width == 0 ? 0.0f : static_cast<float>(preset_height) / static_cast<float>(preset_width)};
@@ -24,15 +24,17 @@ TextureInfo UploadPicture(Device& device, const Picture& picture, std::uint32_t 
     std::fprintf(stderr, "picture: %s\n", picture.error.c_str());
     return info;
   }
-  info.texture = MakePictureTexture(device, picture, MipChain::Single);
+  const std::uint32_t width = picture.width, height = picture.height;
+  const PictureFormat format = picture.format;
+  info.texture = MakePictureTexture(device, std::move(picture), MipChain::Single);  // the pixels go to the device
   if (!info.texture) {
-    std::fprintf(stderr, "picture: the device made no %s texture of %u x %u\n", PictureFormatName(picture.format),
-                 picture.width, picture.height);
+    std::fprintf(stderr, "picture: the device made no %s texture of %u x %u\n", PictureFormatName(format), width,
+                 height);
     return info;
   }
-  info.width = picture.width;
-  info.height = picture.height;
-  info.aspect = static_cast<float>(picture.height) / static_cast<float>(picture.width);
+  info.width = width;
+  info.height = height;
+  info.aspect = static_cast<float>(height) / static_cast<float>(width);
   return info;
 }
 
@@ -144,6 +146,7 @@ std::vector<TextureInfo> ResourceCache::MakeTextures(std::span<const ResourceRec
       infos[i] = UploadPicture(*device_, queue->Take(slot[i]), 0, 0);  // freed once on the device
     }
   }
+  if (!own.empty()) ReleaseFreedPictureMemory();  // the decode buffers, kept for reuse while loading
   return infos;
 }
 

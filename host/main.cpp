@@ -7,8 +7,10 @@
 #include "host/command_line.h"
 #include "host/document_loader.h"
 #include "host/dozud_oriraduzore.h"
+#include "platform/image/picture_texture.h"
 
 int main(int argc, char** argv) {
+  KeepPictureMemoryForReuse();  // before any thread
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(args, std::getenv("XSCREENSAVER_WINDOW"));
   if (!parsed.error.empty()) {

@@ -1,8 +1,11 @@
-// Uploading decoded pictures into device textures, level by level through LockRect.
+// Device textures from decoded pictures: one upload per level, from the decoder's own buffer when it can.
 #include "platform/image/picture_texture.h"
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -46,17 +49,43 @@ float Aspect(std::uint32_t width, std::uint32_t height) {
 
 }  // namespace
 
-TexturePtr MakePictureTexture(Device& device, const Picture& picture, MipChain mips) {
+namespace {
+
+// The texture for a picture, no level filled yet. Null when the device cannot make it.
+TexturePtr CreateFor(Device& device, const Picture& picture, MipChain mips, bool* generate) {
   const D3DFORMAT format = DeviceFormat(picture.format);
   if (!picture.ok() || format == D3DFMT_UNKNOWN) return nullptr;
-
   const auto stored = static_cast<UINT>(picture.levels.size());
-  const bool generate = mips == MipChain::Full && stored == 1 && Averageable(picture.format);
-  const UINT levels = mips == MipChain::Single ? 1 : generate ? FullMipCount(picture.width, picture.height) : stored;
-  TexturePtr texture = device.CreateTexture(picture.width, picture.height, levels, 0, format, D3DPOOL_MANAGED);
+  *generate = mips == MipChain::Full && stored == 1 && Averageable(picture.format);
+  const UINT levels = mips == MipChain::Single ? 1 : *generate ? FullMipCount(picture.width, picture.height) : stored;
+  return device.CreateTexture(picture.width, picture.height, levels, 0, format, D3DPOOL_MANAGED);
+}
+
+}  // namespace
+
+TexturePtr MakePictureTexture(Device& device, const Picture& picture, MipChain mips) {
+  bool generate = false;
+  TexturePtr texture = CreateFor(device, picture, mips, &generate);
   if (!texture) return nullptr;
-  for (UINT i = 0; i < texture->GetLevelCount() && i < stored; ++i) {
+  for (UINT i = 0; i < texture->GetLevelCount() && i < picture.levels.size(); ++i) {
     if (!Upload(*texture, i, picture.levels[i])) return nullptr;
+  }
+  if (generate) texture->GenerateMipSubLevels();
+  return texture;
+}
+
+TexturePtr MakePictureTexture(Device& device, Picture&& picture, MipChain mips) {
+  bool generate = false;
+  TexturePtr texture = CreateFor(device, picture, mips, &generate);
+  if (!texture) return nullptr;
+  for (UINT i = 0; i < texture->GetLevelCount() && i < picture.levels.size(); ++i) {
+    PictureLevel& level = picture.levels[i];
+    // The decoder's rows are the texture's rows when the pitches agree (always, for what the decoders
+    // make): the buffer itself is uploaded and freed. Otherwise row by row through LockRect.
+    if (level.pitch == texture->GetLevelPitch(i) && SUCCEEDED(texture->SetLevelBytes(i, std::move(level.bytes)))) {
+      continue;
+    }
+    if (!Upload(*texture, i, level)) return nullptr;
   }
   if (generate) texture->GenerateMipSubLevels();
   return texture;
@@ -65,12 +94,12 @@ TexturePtr MakePictureTexture(Device& device, const Picture& picture, MipChain m
 TextureInfo TextureFromMemory(Device& device, std::span<const std::uint8_t> bytes, std::uint32_t preset_width,
                               std::uint32_t preset_height) {
   TextureInfo info{nullptr, preset_width, preset_height, Aspect(preset_width, preset_height)};
-  const Picture picture = DecodePicture(bytes);
+  Picture picture = DecodePicture(bytes);
   if (!picture.ok()) {
     std::fprintf(stderr, "picture: %s\n", picture.error.c_str());
     return info;
   }
-  info.texture = MakePictureTexture(device, picture, MipChain::Single);
+  info.texture = MakePictureTexture(device, std::move(picture), MipChain::Single);
   if (!info.texture) {
     std::fprintf(stderr, "picture: the device made no %s texture of %u x %u\n", PictureFormatName(picture.format),
                  picture.width, picture.height);
@@ -83,12 +112,20 @@ TextureInfo TextureFromMemory(Device& device, std::span<const std::uint8_t> byte
 }
 
 TexturePtr OwnTextureFromMemory(Device& device, std::span<const std::uint8_t> bytes) {
-  const Picture picture = DecodePicture(bytes);
+  Picture picture = DecodePicture(bytes);
   if (!picture.ok()) {
     std::fprintf(stderr, "picture: %s\n", picture.error.c_str());
     return nullptr;
   }
-  TexturePtr texture = MakePictureTexture(device, picture, MipChain::Full);
+  TexturePtr texture = MakePictureTexture(device, std::move(picture), MipChain::Full);
   if (!texture) std::fprintf(stderr, "picture: the device made no %s texture\n", PictureFormatName(picture.format));
   return texture;
 }
+
+void KeepPictureMemoryForReuse() {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);  // larger than any picture the device takes (16384² would map)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);    // freed pictures stay for the next; ReleaseFreedPictureMemory trims
+  mallopt(M_ARENA_MAX, 1);
+}
+
+void ReleaseFreedPictureMemory() { malloc_trim(0); }

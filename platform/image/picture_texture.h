@@ -32,7 +32,10 @@ enum class MipChain {
 
 // The texture of a decoded picture in the picture's own format, managed pool. Null for an empty picture
 // or one the device cannot make (format, size).
+// From a picture the caller gives up, its level buffers become the textures' upload sources and are
+// freed once uploaded (no copy); the picture keeps its size and format but no pixels.
 TexturePtr MakePictureTexture(Device& device, const Picture& picture, MipChain mips);
+TexturePtr MakePictureTexture(Device& device, Picture&& picture, MipChain mips);
 
 // A picture from file bytes with the picture parameters (one level, managed). When it fails the size is
 // the caller's preset, as Direct3D left the caller's image info alone: 0 × 0 unless the caller presets
@@ -42,3 +45,13 @@ TextureInfo TextureFromMemory(Device& device, std::span<const std::uint8_t> byte
 
 // The program's own "DDS" resources: full mip chain, no image info.
 TexturePtr OwnTextureFromMemory(Device& device, std::span<const std::uint8_t> bytes);
+
+// The allocator for picture loading, set once at the start of a process (before any thread), here and
+// nowhere else. A decoded picture is tens of MiB; by default glibc maps each such buffer fresh and unmaps
+// it when freed, so every picture (and the driver's copy of it) touches new pages, which costs more than
+// the decoding on a virtual machine. Served from the heap instead, and with one arena for all threads so
+// that the decoder threads' buffers are reused too, a freed buffer becomes the next picture's.
+void KeepPictureMemoryForReuse();
+// Hands the heap's free memory back to the system: call when a batch of pictures is on the device, so
+// that the buffers kept for reuse during the load do not stay resident after it.
+void ReleaseFreedPictureMemory();

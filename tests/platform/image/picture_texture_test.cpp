@@ -143,3 +143,23 @@ TEST_F(PictureTextureTest, APictureWithOneLevelGetsItsChainAveraged) {
   EXPECT_NEAR(texel[2], 128, 1);
   EXPECT_EQ(texel[3], 255);
 }
+
+TEST_F(PictureTextureTest, APictureGivenUpHandsItsLevelsToTheTextureWithTheSameTexels) {
+  // A DDS with a stored chain of two levels, made both ways: the moved picture's buffers go to the device.
+  const Bytes dds = Dds({2, 2, 2, 0, PfA8R8G8B8()},
+                        {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 0, 255, 255, 255, 9, 8, 7, 6});
+  const Picture copied = DecodePicture(dds);
+  Picture given = DecodePicture(dds);
+  ASSERT_TRUE(copied.ok() && given.ok());
+  ASSERT_EQ(copied.levels.size(), 2u);
+  TexturePtr fromCopy = MakePictureTexture(*device_, copied, MipChain::Full);
+  TexturePtr fromMove = MakePictureTexture(*device_, std::move(given), MipChain::Full);
+  ASSERT_TRUE(fromCopy && fromMove);
+  ASSERT_EQ(fromMove->GetLevelCount(), 2u);
+  for (UINT level = 0; level < 2; ++level) {
+    const std::uint32_t side = 2u >> level;
+    EXPECT_EQ(LevelBytes(*fromMove, level, side * 4, side), copied.levels[level].bytes) << "level " << level;
+    EXPECT_EQ(LevelBytes(*fromCopy, level, side * 4, side), copied.levels[level].bytes) << "level " << level;
+    EXPECT_TRUE(given.levels[level].bytes.empty()) << "the texture took level " << level;
+  }
+}
