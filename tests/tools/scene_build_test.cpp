@@ -119,6 +119,24 @@ TEST(SceneBuild, DumpBuiltAgainIsTheSameDocument) {
   EXPECT_EQ(Read(dir / "first.dds"), Read(dir / "second.dds"));
 }
 
+// The demo the player carries, built at build time from its scene file, dumped and built again.
+TEST(SceneBuild, TheDemoBuildsBackTheSame) {
+  const fs::path dir = Folder();
+  const ToolRun dump = Tool(dir, std::string("dump '") + DEMO_DOCUMENT + "' --extract '" + (dir / "x").string() + "'");
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const auto json = nlohmann::json::parse(dump.out);
+  EXPECT_GE(json["slides"].size(), 5u);
+  for (const auto& slide : json["slides"]) {
+    EXPECT_EQ(slide["fadeIn"], 1);
+    EXPECT_EQ(slide["fadeOut"], 1);
+    EXPECT_NE(slide["layer"]["camera"]["motion"], 0);
+  }
+  EXPECT_EQ(json["audio"].size(), 1u);
+  const ToolRun build = Tool(dir, "build '" + (dir / "x" / "scene.json").string() + "' -o '" + (dir / "again.dds").string() + "'");
+  ASSERT_EQ(build.exitCode, 0) << build.err;
+  EXPECT_EQ(Read(DEMO_DOCUMENT), Read(dir / "again.dds"));
+}
+
 TEST(SceneBuild, DumpWithoutFilesBuildsOnlyWhenNothingIsStored) {
   const fs::path dir = Folder();
   WriteSmallScene(dir);

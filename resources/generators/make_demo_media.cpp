@@ -1,0 +1,464 @@
+// Paints the pictures and writes the music of the demo document (resources/demo/demo.json):
+//
+//   make_demo_media DIR    DIR/sunset.jpg, peaks.jpg, aurora.jpg, clouds.jpg, dunes.jpg, lagoon.jpg
+//                          and DIR/music.wav
+//
+// Everything is procedural and deterministic: value noise with a fixed hash, layered into skies, water,
+// mountain ridges and sand, and a slow four-chord pad with a plucked arpeggio and an echo, rendered
+// around a circular buffer so that the track loops without a seam.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/image/image_encoder.h"
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+constexpr double kPi = std::numbers::pi;
+
+// [SECTION] Colour and noise
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+  Rgb operator+(const Rgb& o) const { return {r + o.r, g + o.g, b + o.b}; }
+  Rgb operator*(double k) const { return {r * k, g * k, b * k}; }
+  Rgb operator*(const Rgb& o) const { return {r * o.r, g * o.g, b * o.b}; }
+};
+
+Rgb Mix(const Rgb& a, const Rgb& b, double t) { return a * (1 - t) + b * t; }
+double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double Smooth(double e0, double e1, double x) {
+  const double t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+Rgb Hex(std::uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
+
+// A colour ramp through evenly spaced stops.
+Rgb Ramp(std::initializer_list<Rgb> stops, double t) {
+  const std::vector<Rgb> s(stops);
+  t = Clamp01(t) * static_cast<double>(s.size() - 1);
+  const auto i = std::min(static_cast<std::size_t>(t), s.size() - 2);
+  return Mix(s[i], s[i + 1], Smooth(0, 1, t - static_cast<double>(i)));
+}
+
+std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u ^ static_cast<std::uint32_t>(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return h;
+}
+double Random01(std::int32_t x, std::int32_t y, std::uint32_t seed) { return (Hash(x, y, seed) & 0xffffff) / 16777216.0; }
+
+double Noise(double x, double y, std::uint32_t seed) {
+  const double fx = std::floor(x), fy = std::floor(y);
+  const auto ix = static_cast<std::int32_t>(fx), iy = static_cast<std::int32_t>(fy);
+  const double tx = x - fx, ty = y - fy;
+  const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+  const double a = Random01(ix, iy, seed), b = Random01(ix + 1, iy, seed);
+  const double c = Random01(ix, iy + 1, seed), d = Random01(ix + 1, iy + 1, seed);
+  return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
+}
+
+double Fbm(double x, double y, std::uint32_t seed, int octaves = 6, double gain = 0.5) {
+  double sum = 0, amp = 0.5, norm = 0;
+  for (int i = 0; i < octaves; ++i) {
+    sum += amp * Noise(x, y, seed + static_cast<std::uint32_t>(i) * 101u);
+    norm += amp;
+    amp *= gain;
+    const double nx = x * 1.97 + y * 0.31, ny = y * 1.97 - x * 0.31;  // turned a little each octave
+    x = nx + 17.3;
+    y = ny + 9.1;
+  }
+  return sum / norm;
+}
+
+// Sharp-crested noise for mountain ridges.
+double Ridged(double x, std::uint32_t seed, int octaves = 7) {
+  double sum = 0, amp = 0.5, norm = 0, f = 1;
+  for (int i = 0; i < octaves; ++i) {
+    const double n = 1 - std::abs(2 * Noise(x * f, 0.5, seed + static_cast<std::uint32_t>(i) * 31u) - 1);
+    sum += amp * n * n;
+    norm += amp;
+    amp *= 0.5;
+    f *= 2.03;
+  }
+  return sum / norm;
+}
+
+// [SECTION] Pictures
+
+using Painter = std::function<Rgb(double u, double v, int x, int y)>;  // u across 0..1, v down 0..1
+
+bool Paint(const std::filesystem::path& path, const Painter& painter) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      Rgb c = painter((x + 0.5) / kWidth, (y + 0.5) / kHeight, x, y);
+      // Filmic shoulder, then a whisper of dither so gradients do not band.
+      const double dither = (Random01(x, y, 7) - 0.5) / 255.0;
+      const auto put = [&](double v, std::size_t k) {
+        v = 1 - std::exp(-1.6 * std::max(v, 0.0));
+        v = std::pow(Clamp01(v / (1 - std::exp(-1.6))), 1 / 1.1) + dither;
+        rgb[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 3 + k] =
+            static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255));
+      };
+      put(c.r, 0);
+      put(c.g, 1);
+      put(c.b, 2);
+    }
+  }
+  const std::vector<std::uint8_t> bytes = EncodeJpeg(rgb, kWidth, kHeight, 92);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return !bytes.empty() && static_cast<bool>(out);
+}
+
+const double kAspect = static_cast<double>(kWidth) / kHeight;
+
+// The sun going down into a calm sea: violet above, gold at the horizon, wind-streaked clouds lit from
+// below, and a path of glitter on the water.
+Rgb Sunset(double u, double v, int, int) {
+  const double horizon = 0.60;
+  const double sunX = 0.5, sunY = 0.535;
+  const auto sky = [&](double su, double sv) {
+    const double t = Clamp01(sv / horizon);
+    Rgb c = Ramp({Hex(0x1b1f4a), Hex(0x3f3270), Hex(0x9a4a7c), Hex(0xe8795a), Hex(0xffb060), Hex(0xffd890)}, t);
+    const double dx = (su - sunX) * kAspect, dy = sv - sunY;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    c = c + Rgb{1.0, 0.62, 0.30} * (0.55 * std::exp(-d * 7.0)) + Rgb{1.0, 0.85, 0.55} * (0.6 * std::exp(-d * 28.0));
+    if (d < 0.038) c = Mix(c, Rgb{1.25, 1.12, 0.9}, Smooth(0.038, 0.033, d));
+    // Long thin clouds, brighter near the sun, dark violet at the top of the sky.
+    const double n = Fbm(su * 3.0, sv * 22.0, 11);
+    const double cover = Smooth(0.55, 0.75, n) * Smooth(0.05, 0.25, sv) * Smooth(horizon + 0.01, horizon - 0.12, sv);
+    const Rgb lit = Mix(Hex(0x5a2f5e), Hex(0xffa070), Clamp01(std::exp(-d * 3.0) * 1.2 + t * 0.4));
+    return Mix(c, lit, cover * 0.85);
+  };
+  if (v < horizon) return sky(u, v);
+  // The sea: the sky mirrored, rippled, darker, glitter under the sun.
+  const double depth = (v - horizon) / (1 - horizon);  // 0 at the horizon
+  const double scale = 1.0 / (depth + 0.03);
+  const double wave = Fbm(u * 6.0 * scale * 0.35, v * 60.0 * scale * 0.3, 23, 5);
+  const double mirror = horizon - (v - horizon) * 0.9 + (wave - 0.5) * 0.05 * (0.3 + depth);
+  Rgb c = sky(u + (wave - 0.5) * 0.01, std::max(mirror, 0.0)) * 0.55;
+  c = Mix(c, Hex(0x141833), Smooth(0.0, 1.0, depth) * 0.6);
+  const double column = std::exp(-std::pow((u - sunX) * kAspect / (0.02 + depth * 0.18), 2));
+  const double glitter = Smooth(0.62, 0.78, wave) * column;
+  c = c + Rgb{1.0, 0.75, 0.45} * (glitter * 1.1 + column * 0.12 * (1 - depth));
+  return c;
+}
+
+// Ranges of mountains at dawn, each further one paler in the haze, with mist lying in the valleys.
+Rgb Peaks(double u, double v, int, int) {
+  const double sunX = 0.28, sunY = 0.42;
+  const double dx = (u - sunX) * kAspect, dy = v - sunY;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  Rgb c = Ramp({Hex(0x4d6b9e), Hex(0x8ea3c8), Hex(0xe9b9a8), Hex(0xffd7a8)}, Clamp01(v / 0.55));
+  c = c + Rgb{1.0, 0.8, 0.55} * (0.5 * std::exp(-d * 6.0)) + Rgb{1.0, 0.95, 0.8} * (0.7 * std::exp(-d * 40.0));
+  const double haze = Fbm(u * 4, v * 16, 5);
+  c = Mix(c, Hex(0xf6d2c0), Smooth(0.6, 0.8, haze) * 0.25 * Smooth(0.1, 0.45, v));
+  const std::array<Rgb, 5> tones{Hex(0xb7a3c0), Hex(0x8d7fa8), Hex(0x615c88), Hex(0x3c3d63), Hex(0x1d2138)};
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    const double k = static_cast<double>(i);
+    const double base = 0.40 + k * 0.095;
+    const double ridge = base - 0.22 * (Ridged(u * (1.6 + k * 0.7) + k * 3.7, 40 + static_cast<std::uint32_t>(i)) - 0.35) * (1.0 - k * 0.1);
+    if (v >= ridge) {
+      // Lit a little on the sun's side of each slope; darker with depth below the crest.
+      // The slope of the broad shape only, measured wide, so the shading follows the big faces.
+      const double f = 1.6 + k * 0.7;
+      const double slope = Ridged((u + 0.01) * f + k * 3.7, 40 + static_cast<std::uint32_t>(i), 3) -
+                           Ridged((u - 0.01) * f + k * 3.7, 40 + static_cast<std::uint32_t>(i), 3);
+      Rgb m = tones[i] * (1.0 + std::clamp(-slope * 1.5, -0.15, 0.15) * Smooth(0.15, 0, v - ridge));
+      m = Mix(m, tones[i] * 0.75, Smooth(0, 0.25, v - ridge));
+      c = m;
+    }
+    // Mist in front of this range, thickest at its foot.
+    const double mistTop = base + 0.04;
+    const double mist = Smooth(mistTop - 0.08, mistTop + 0.03, v) * Smooth(mistTop + 0.12, mistTop + 0.02, v);
+    const double wisp = Fbm(u * 5 + k, v * 25, 60 + static_cast<std::uint32_t>(i), 5);
+    c = Mix(c, Mix(Hex(0xf3c9b9), Hex(0xffe3c8), std::exp(-d * 3)), mist * Smooth(0.35, 0.7, wisp) * (0.65 - k * 0.08));
+  }
+  return c;
+}
+
+// Curtains of aurora above dark hills, doubled in a still lake, under a sky full of stars.
+Rgb Aurora(double u, double v, int x, int y) {
+  const double horizon = 0.66;
+  const auto sky = [&](double su, double sv, int px, int py) {
+    Rgb c = Ramp({Hex(0x02040c), Hex(0x061226), Hex(0x0c2a3c), Hex(0x1a4048)}, Clamp01(sv / horizon));
+    // Stars: a few in every cell, brighter ones rarer, fewer near the horizon.
+    const double star = Random01(px, py, 91);
+    if (star > 0.9985) c = c + Rgb{0.85, 0.9, 1.0} * ((star - 0.9985) / 0.0015 * (1 - sv / horizon * 0.8));
+    const double cx = std::floor(su * 160), cy = std::floor(sv * 90);
+    const double big = Random01(static_cast<int>(cx), static_cast<int>(cy), 92);
+    if (big > 0.93) {
+      const double sx = (cx + Random01(static_cast<int>(cx), static_cast<int>(cy), 93)) / 160;
+      const double sy = (cy + Random01(static_cast<int>(cx), static_cast<int>(cy), 94)) / 90;
+      const double dd = std::hypot((su - sx) * kWidth, (sv - sy) * kHeight);
+      c = c + Rgb{0.9, 0.95, 1.0} * (std::exp(-dd * dd * 0.5) * (big - 0.93) / 0.07 * 1.4);
+    }
+    // Two curtains: a bright green fold low down and a fainter one higher, violet at the top.
+    for (int k = 0; k < 2; ++k) {
+      const double kk = k;
+      const double curve = 0.42 - kk * 0.14 + 0.07 * std::sin(su * (5.0 + kk * 2) + kk * 2) + 0.08 * (Fbm(su * 2.5, kk * 5, 70 + static_cast<std::uint32_t>(k), 4) - 0.5);
+      const double above = curve - sv;  // > 0 above the lower edge
+      if (above > -0.02) {
+        const double rays = 0.55 + 0.45 * Fbm(su * 60 + std::sin(su * 9) * 3, sv * 1.5, 80 + static_cast<std::uint32_t>(k), 4);
+        const double edge = Smooth(-0.02, 0.01, above);
+        const double fall = std::exp(-std::max(above, 0.0) * (9 - kk * 3));
+        const double intensity = edge * fall * rays * (1.0 - kk * 0.45);
+        const Rgb green{0.2, 1.0, 0.55}, violet{0.55, 0.25, 0.8};
+        c = c + Mix(green, violet, Smooth(0.03, 0.2, above)) * (intensity * 0.95);
+      }
+    }
+    return c;
+  };
+  const auto hills = [&](double hu) { return horizon - 0.03 - 0.06 * Fbm(hu * 4, 3.3, 120, 6) - 0.04 * std::exp(-std::pow((hu - 0.78) * 5, 2)); };
+  if (v < horizon) {
+    if (v > hills(u)) return Hex(0x03070b) + Rgb{0.0, 0.02, 0.015} * Fbm(u * 40, v * 40, 130);
+    return sky(u, v, x, y);
+  }
+  // The lake: mirror, slight ripples, darker.
+  const double depth = (v - horizon) / (1 - horizon);
+  const double ripple = (Fbm(u * 8, v * 140, 140, 4) - 0.5) * 0.012 * (0.2 + depth);
+  const double mu = u + ripple;
+  const double mv = horizon - (v - horizon);
+  const int my = std::clamp(static_cast<int>(mv * kHeight), 0, kHeight - 1);
+  Rgb c = (mv > hills(mu)) ? Hex(0x03070b) : sky(mu, mv, x, my) * 0.6;
+  return Mix(c, Hex(0x01030a), depth * 0.5);
+}
+
+// Towering clouds in a blue afternoon sky, lit from the upper right.
+Rgb Clouds(double u, double v, int, int) {
+  const double sunX = 0.82, sunY = 0.12;
+  const double dx = (u - sunX) * kAspect, dy = v - sunY;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  Rgb c = Ramp({Hex(0x1f5fb0), Hex(0x3f86d0), Hex(0x8cbfe8), Hex(0xd6e9f5)}, Clamp01(v / 0.95));
+  c = c + Rgb{1.0, 0.95, 0.85} * (0.35 * std::exp(-d * 4.0)) + Rgb{1, 1, 0.95} * (0.9 * std::exp(-d * 60.0));
+  // Cloud density: fbm shaped to billow upward from a flat-ish base, thinner higher up.
+  const auto density = [&](double du, double dv) {
+    const double n = Fbm(du * 3.2, dv * 5.0, 200, 7, 0.52);
+    const double base = 0.25 + 0.5 * (1 - dv);  // more cloud low in the sky
+    return Smooth(0.52 + base * 0.12, 0.72 + base * 0.1, n + 0.18 * (dv - 0.35));
+  };
+  const double dens = density(u, v);
+  if (dens > 0) {
+    // Light: how much thinner the cloud is towards the sun.
+    const double towards = density(u + 0.012, v - 0.016);
+    const double light = Clamp01(0.55 + (dens - towards) * 2.2);
+    const Rgb shade = Mix(Hex(0x6f83a8), Hex(0xb9c6da), Clamp01(1 - v));
+    const Rgb cloud = Mix(shade, Rgb{1.08, 1.05, 1.0}, light);
+    const double rim = Smooth(0.0, 0.25, dens) * Smooth(0.6, 0.2, dens) * std::exp(-d * 1.5);
+    c = Mix(c, cloud + Rgb{1, 0.95, 0.85} * (rim * 0.3), Smooth(0.0, 0.5, dens));
+  }
+  return c;
+}
+
+// Rolling dunes in the last light: crests lit gold on the sun's side, violet shadow behind, fine
+// ripples in the sand and a pale sky.
+Rgb Dunes(double u, double v, int, int) {
+  const double sunX = 0.12, sunY = 0.38;
+  const double dx = (u - sunX) * kAspect, dy = v - sunY;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  Rgb c = Ramp({Hex(0x4a5f9a), Hex(0xa88cb4), Hex(0xf0b49a), Hex(0xffd49a)}, Clamp01(v / 0.45));
+  c = c + Rgb{1.0, 0.78, 0.5} * (0.6 * std::exp(-d * 5.0)) + Rgb{1, 0.92, 0.75} * (0.9 * std::exp(-d * 45.0));
+  for (int k = 0; k < 6; ++k) {
+    const double kk = k;
+    const double base = 0.44 + kk * 0.1;
+    const double freq = 1.5 + kk * 0.8;
+    const auto crest = [&](double cu) {
+      const double p = cu * freq + kk * 1.7 + 0.3 * Fbm(cu * 2, kk, 300 + static_cast<std::uint32_t>(k), 3);
+      const double saw = p - std::floor(p);
+      // Gentle windward rise, steep lee fall.
+      const double shape = saw < 0.7 ? Smooth(0, 0.7, saw) : Smooth(1.0, 0.7, saw);
+      return base - (0.05 + kk * 0.012) * shape - 0.02 * Fbm(cu * 6, kk, 310, 3);
+    };
+    const double top = crest(u);
+    if (v >= top) {
+      // The face below a crest leans back, so light and shadow part along a slanted line.
+      const double lean = u + (v - top) * 0.6;
+      const double slope = crest(lean + 0.002) - crest(lean - 0.002);  // > 0: falling away to the right
+      const double lit = Clamp01(0.5 + slope * 45);
+      const Rgb sunSide = Mix(Hex(0xf2a25e), Hex(0xffc98a), 1 - kk / 6);
+      const Rgb shadow = Mix(Hex(0x8a5a78), Hex(0x5b3e63), kk / 6);
+      Rgb sand = Mix(shadow, sunSide, Smooth(0.35, 0.65, lit));
+      const double ripple = 0.5 + 0.5 * std::sin((v - top) * (500 + kk * 150) + Fbm(u * 30, v * 30, 320, 3) * 9);
+      sand = sand * (0.94 + 0.06 * ripple);
+      sand = sand * (1.0 - Smooth(0, 0.2, v - top) * 0.25);
+      // The far dunes fade into the sky's haze.
+      c = Mix(sand, Hex(0xf2bfa0), std::max(0.0, 0.5 - kk * 0.1));
+    }
+  }
+  return c;
+}
+
+// A tropical lagoon from above the beach: turquoise shallows over pale sand, deep blue beyond the reef,
+// lines of surf and a soft warm sky with small clouds.
+Rgb Lagoon(double u, double v, int, int) {
+  const double horizon = 0.34;
+  if (v < horizon) {
+    Rgb c = Ramp({Hex(0x3d7fc4), Hex(0x7fb5e0), Hex(0xd8ecf4)}, v / horizon);
+    const double n = Fbm(u * 5, v * 14, 400, 6);
+    c = Mix(c, Rgb{1.05, 1.03, 1.0}, Smooth(0.58, 0.75, n) * Smooth(0.02, 0.12, v) * 0.9);
+    return c;
+  }
+  const double depth = (v - horizon) / (1 - horizon);  // 0 far, 1 near
+  const double z = 1.0 / (depth + 0.08);
+  const double shore = 0.62 + 0.08 * std::sin(u * 5.5 + 1) + 0.05 * (Fbm(u * 3, 1.0, 410, 4) - 0.5);
+  const double reef = 0.18 + 0.05 * (Fbm(u * 4, 2.0, 420, 4) - 0.5);
+  const double wave = Fbm(u * 4 * z, v * 28 * z * 0.4, 430, 5);
+  Rgb water = Mix(Hex(0x0e3f7a), Hex(0x13a3b5), Smooth(reef - 0.04, reef + 0.15, depth));
+  water = Mix(water, Hex(0x6fe0d2), Smooth(shore - 0.25, shore, depth));
+  water = water + Rgb{0.8, 0.95, 1.0} * (Smooth(0.66, 0.8, wave) * 0.25 * (1 - depth * 0.5));
+  // Caustic shimmer over the sand in the shallows.
+  const double caustic = std::pow(1 - std::abs(2 * Fbm(u * 40, v * 60, 440, 3) - 1), 6);
+  water = water + Rgb{0.6, 1.0, 0.95} * (caustic * Smooth(shore - 0.25, shore, depth) * 0.35);
+  // Surf at the reef and at the water's edge.
+  const double surfReef = std::exp(-std::pow((depth - reef) / 0.01, 2)) * Smooth(0.4, 0.7, Fbm(u * 30, 3, 450, 4));
+  water = Mix(water, Rgb{1, 1, 1}, surfReef * 0.8);
+  if (depth > shore) {
+    const double edge = Smooth(shore + 0.025, shore, depth) * (0.6 + 0.4 * Fbm(u * 50, v * 20, 460, 3));
+    Rgb sand = Mix(Hex(0xf0dcb4), Hex(0xe6c894), Fbm(u * 60, v * 80, 470, 4));
+    sand = sand * (0.9 + 0.1 * Smooth(shore, 1.0, depth));
+    return Mix(sand, Rgb{1.05, 1.05, 1.02}, edge);
+  }
+  // The sky's brightness on the far water.
+  return Mix(water, Hex(0xa8d4ea), std::pow(1 - depth, 6) * 0.6);
+}
+
+// [SECTION] Music
+
+void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+double Hz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+// Four chords of four seconds (Cmaj9, Am9, Fmaj7#11, Gsus-G), a soft pad under a plucked arpeggio in
+// eighths at 120 bpm, and an echo: 16 seconds of 16-bit stereo WAV at 32 kHz. Every sound is added
+// around a circular buffer, so what rings past the end is heard at the start and the loop has no seam.
+std::vector<std::uint8_t> Music() {
+  constexpr int kRate = 32000;
+  constexpr double kChord = 4.0;
+  const std::array<std::array<int, 4>, 4> pads{{{48, 55, 64, 71}, {45, 52, 60, 67}, {41, 48, 57, 64}, {43, 50, 62, 67}}};
+  const std::array<std::array<int, 8>, 4> arps{{{72, 76, 79, 83, 86, 83, 79, 76},
+                                                {69, 72, 76, 79, 83, 79, 76, 72},
+                                                {69, 72, 76, 79, 83, 81, 79, 76},
+                                                {67, 71, 74, 79, 81, 79, 74, 71}}};
+  const auto frames = static_cast<std::size_t>(kRate * kChord * 4);
+  std::vector<double> left(frames), right(frames);
+  const auto add = [&](std::size_t i, double l, double r) {
+    left[i % frames] += l;
+    right[i % frames] += r;
+  };
+  for (std::size_t c = 0; c < pads.size(); ++c) {
+    const auto start = static_cast<std::size_t>(static_cast<double>(c) * kChord * kRate);
+    const auto length = static_cast<std::size_t>((kChord + 1.5) * kRate);  // overlaps the next chord
+    for (std::size_t v = 0; v < 4; ++v) {
+      const double f = Hz(pads[c][v]);
+      const double pan = 0.3 + 0.4 * static_cast<double>(v) / 3;
+      for (std::size_t i = 0; i < length; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double env = Smooth(0, 1.2, t) * Smooth(kChord + 1.5, kChord - 0.3, t);
+        const double s = std::sin(2 * kPi * f * t) + 0.6 * std::sin(2 * kPi * f * 1.004 * t + 1) +
+                         0.25 * std::sin(4 * kPi * f * 0.997 * t) + 0.1 * std::sin(6 * kPi * f * t);
+        add(start + i, s * env * 0.05 * (1 - pan), s * env * 0.05 * pan);
+      }
+    }
+    for (std::size_t n = 0; n < 8; ++n) {
+      const double f = Hz(arps[c][n]);
+      const double pan = n % 2 == 0 ? 0.35 : 0.65;
+      const std::size_t noteStart = start + n * kRate / 2;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(1.6 * kRate); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double env = std::min(1.0, t / 0.004) * std::exp(-t * 3.2);
+        const double s = std::sin(2 * kPi * f * t) + 0.35 * std::exp(-t * 6) * std::sin(4 * kPi * f * t) +
+                         0.12 * std::exp(-t * 10) * std::sin(6 * kPi * f * t);
+        add(noteStart + i, s * env * 0.08 * (1 - pan), s * env * 0.08 * pan);
+      }
+    }
+  }
+  // A dotted-eighth echo, crossed between the channels, twice round the loop so its tail wraps too.
+  const auto delay = static_cast<std::size_t>(0.375 * kRate);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < frames; ++i) {
+      const std::size_t j = (i + frames - delay) % frames;
+      const double l = left[i], r = right[i];
+      left[i] = l + 0.3 * right[j] * (pass == 0 ? 1 : 0.3);
+      right[i] = r + 0.3 * left[j] * (pass == 0 ? 1 : 0.3);
+    }
+  }
+  double peak = 0;
+  for (std::size_t i = 0; i < frames; ++i) peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+  const double gain = 0.5 / std::max(peak, 1e-9);
+
+  std::vector<std::uint8_t> out;
+  const auto dataBytes = static_cast<std::uint32_t>(frames * 4);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  Put(out, 36 + dataBytes, 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put(out, 16, 4);
+  Put(out, 1, 2);  // PCM
+  Put(out, 2, 2);  // stereo
+  Put(out, kRate, 4);
+  Put(out, kRate * 4, 4);
+  Put(out, 4, 2);
+  Put(out, 16, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Put(out, dataBytes, 4);
+  for (std::size_t i = 0; i < frames; ++i) {
+    Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(left[i] * gain * 32767))), 2);
+    Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(right[i] * gain * 32767))), 2);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo_media DIR\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::vector<std::pair<const char*, Painter>> pictures{
+      {"sunset.jpg", Sunset}, {"peaks.jpg", Peaks}, {"aurora.jpg", Aurora},
+      {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon}};
+  std::vector<char> ok(pictures.size() + 1, 0);
+  {
+    std::vector<std::jthread> workers;
+    const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    for (unsigned w = 0; w < threads; ++w) {
+      workers.emplace_back([&, w] {
+        for (std::size_t i = w; i < pictures.size(); i += threads) ok[i] = Paint(dir / pictures[i].first, pictures[i].second);
+        if (w == 0) {
+          const std::vector<std::uint8_t> wav = Music();
+          std::ofstream out(dir / "music.wav", std::ios::binary | std::ios::trunc);
+          out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+          ok.back() = static_cast<bool>(out);
+        }
+      });
+    }
+  }
+  for (std::size_t i = 0; i < ok.size(); ++i) {
+    if (!ok[i]) {
+      std::fprintf(stderr, "make_demo_media: cannot write %s\n",
+                   i < pictures.size() ? (dir / pictures[i].first).c_str() : (dir / "music.wav").c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
