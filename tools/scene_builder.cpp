@@ -154,7 +154,11 @@ std::vector<std::uint8_t> SourceBytes(Node& node, const fs::path& baseDir) {
 
 void CheckPicture(const std::vector<std::uint8_t>& bytes, const std::string& key) {
   const Picture picture = DecodePicture(bytes);
-  if (!picture.ok()) throw SceneError(key + ": not a picture (" + picture.error + ")");
+  if (picture.ok()) return;
+  // The decoders' reasons mostly begin with these words already.
+  const std::string_view lead = "not a picture";
+  const std::string& why = picture.error;
+  throw SceneError(key + ": " + (why.starts_with(lead) ? why : std::string(lead) + " (" + why + ")"));
 }
 
 // Seconds since 1970 of the file's last change: the number a picture given by path is stored under.
