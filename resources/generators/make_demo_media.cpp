@@ -196,7 +196,7 @@ Rgb Peaks(double u, double v, int, int) {
 Rgb Aurora(double u, double v, int x, int y) {
   const double horizon = 0.66;
   const auto sky = [&](double su, double sv, int px, int py) {
-    Rgb c = Ramp({Hex(0x02040c), Hex(0x061226), Hex(0x0c2a3c), Hex(0x1a4048)}, Clamp01(sv / horizon));
+    Rgb c = Ramp({Hex(0x02040c), Hex(0x050e20), Hex(0x09203a), Hex(0x143848)}, Clamp01(sv / horizon));
     // Stars: a few in every cell, brighter ones rarer, fewer near the horizon.
     const double star = Random01(px, py, 91);
     if (star > 0.9985) c = c + Rgb{0.85, 0.9, 1.0} * ((star - 0.9985) / 0.0015 * (1 - sv / horizon * 0.8));
