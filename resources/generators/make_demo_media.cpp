@@ -439,8 +439,9 @@ int main(int argc, char** argv) {
       {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon}};
   std::vector<char> ok(pictures.size() + 1, 0);
   {
-    std::vector<std::jthread> workers;
+    // Declared before the workers, so that it outlives them: they read it until they are joined.
     const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> workers;
     for (unsigned w = 0; w < threads; ++w) {
       workers.emplace_back([&, w] {
         for (std::size_t i = w; i < pictures.size(); i += threads) ok[i] = Paint(dir / pictures[i].first, pictures[i].second);
