@@ -9,8 +9,9 @@
 //                                             a copy of the player (the tessaloom beside this program,
 //                                             or P) that plays DOC as its own document (pack_player.h)
 //
-// FILE is a document, or a player executable, whose built-in document is then the one shown. A document
-// that does not load gives the load error on standard error and exit code 1.
+// FILE is a document, or a player executable, whose document (the one pack appended, otherwise the
+// built-in one) is then the one shown. A document that does not load gives the load error on standard
+// error and exit code 1.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 
 #include "document/load_error.h"
 #include "host/document_loader.h"
+#include "resources/appended_document.h"
 #include "resources/resource_scan.h"
 #include "resources/string_table.h"
 #include "tools/document_json.h"
@@ -47,7 +49,15 @@ int Dump(const std::string& path, const std::string& extractDir) {
   }
   const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::span<const std::uint8_t> document(file);
-  if (IsExecutable(file)) {
+  // A player made by pack plays its appended document, so that is the one shown.
+  const AppendedDocument appended = IsExecutable(file) ? ReadAppendedDocument(path) : AppendedDocument{};
+  if (appended.present) {
+    if (!appended.error.empty()) {
+      std::fprintf(stderr, "tessaloom-doc: %s: %s\n", path.c_str(), appended.error.c_str());
+      return 1;
+    }
+    document = appended.bytes;
+  } else if (IsExecutable(file)) {
     const auto carried = ScanForResource(file, kDocumentResourceType, kDocumentResourceId);
     if (!carried) {
       std::fprintf(stderr, "tessaloom-doc: %s carries no document\n", path.c_str());

@@ -97,6 +97,12 @@ TEST_F(PackTest, PackedCopyPlaysItsOwnDocumentAndLeavesThePlayerAlone) {
     EXPECT_NEAR(got.b, want.b, 12) << x << "," << y;
   }
 
+  // The inspector shows the packed copy's own document.
+  const fs::path json = folder_ / "dump.json";
+  ASSERT_EQ(std::system((std::string("'") + TESSALOOM_DOC + "' dump '" + saver.string() + "' >'" + json.string() + "'").c_str()), 0);
+  const std::vector<std::uint8_t> dump = ReadAll(json);
+  EXPECT_NE(std::string(dump.begin(), dump.end()).find("Quadrants"), std::string::npos);
+
   // Packing the packed copy again replaces its document rather than stacking a second one.
   const fs::path again = folder_ / "again";
   ASSERT_EQ(Run(TESSALOOM_DOC, "pack '" + WriteDocument().string() + "' -o '" + again.string() + "' --player '" +
