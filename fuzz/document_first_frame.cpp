@@ -2,6 +2,8 @@
 
 #include "document/current.h"
 #include "host/document_loader.h"
+#include "host/music_playlist.h"
+#include "platform/audio/audio_player.h"
 #include "platform/gfx/device.h"
 #include "slideshow/ds_slide_container.h"
 #include "slideshow/ds_slideshow_light.h"
@@ -16,13 +18,25 @@ void DrawFrame(DS_SlideShow_Light& show, Device* device, float time) {
   device->Present();
 }
 
+// Stops the music when the document goes, also when a step throws: the player must not outlive, playing,
+// the tracks it was handed.
+struct MusicStop {
+  AudioPlayer* player;
+  ~MusicStop() {
+    if (player != nullptr) player->Stop();
+  }
+};
+
 }  // namespace
 
-void PlayDocumentStart(std::span<const std::uint8_t> bytes, Device* device) {
+void PlayDocumentStart(std::span<const std::uint8_t> bytes, Device* device, AudioPlayer* player) {
   LoadedDocument document = LoadDocument(bytes);
+  const MusicStop stop{player};
   DS_SlideShow_Light& show = *document.show;
   show.BuildSlides();
   show.SetPicturePosition(1);  // Fit: borders and the picture both drawn
+  MusicCursor cursor;
+  if (player != nullptr) StartNextTrack(show.audioFiles, cursor, *player, 0);
   DrawFrame(show, device, 0.0f);
 
   if (device != nullptr) {
@@ -40,6 +54,7 @@ void PlayDocumentStart(std::span<const std::uint8_t> bytes, Device* device) {
     params.BackBufferHeight = back.Height;
     if (SUCCEEDED(device->Reset(&params))) show.RestoreDeviceResources();
   }
+  if (player != nullptr) StartNextTrack(show.audioFiles, cursor, *player, -2000);
   // Just past the first slide's fade-in, display and fade-out: the next slide starts on this frame.
   const DS_SlideContainer& first = *show.slides.front();
   const double length = static_cast<double>(first.fadeInTime.Get()) + first.displayTime.Get() + first.fadeOutTime.Get();

@@ -1,9 +1,11 @@
 // Document bytes played the way a render unit plays them at the start, for the fuzz target and for the
-// tests that keep what it found: load, build every slide, the picture position, then a first frame,
-// a device loss and reset, and a frame far enough on that the show has moved to its next slide.
+// tests that keep what it found: load, build every slide, the picture position and the first track of
+// the music, then a first frame, a device loss and reset, the next track (as when the first one ends)
+// and a frame far enough on that the show has moved to its next slide. The music is stopped at the end.
 //
-// Without a device (null) the show is loaded, built and advanced but nothing is drawn, as for tools.
-// The device, when there is one, must be the current device (SetCurrentDevice) and its context current.
+// Without a device (null) the show is loaded, built and advanced but nothing is drawn, as for tools;
+// without a player (null) no music plays. The device, when there is one, must be the current device
+// (SetCurrentDevice) and its context current.
 //
 // Throws MediaLoadError for a document that does not load, as the loader does; nothing else is expected
 // to come out of it. Nothing of the document stays current afterwards.
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <span>
 
+class AudioPlayer;
 class Device;
 
-void PlayDocumentStart(std::span<const std::uint8_t> bytes, Device* device);
+void PlayDocumentStart(std::span<const std::uint8_t> bytes, Device* device, AudioPlayer* player);

@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as a document, played to its first frames on a small headless device
-// (fuzz/document_first_frame.h). A document that does not load ends with MediaLoadError, which is the
+// with its music through SDL's dummy audio driver (fuzz/document_first_frame.h). A document that does not load ends with MediaLoadError, which is the
 // normal answer to bad bytes; any other exception, a crash, a sanitizer report, a leak, a hang or a huge
 // allocation is a fault. fuzz/run-fuzzer builds and runs it.
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "document/load_error.h"
 #include "fuzz/document_first_frame.h"
 #include "host/document_loader.h"
+#include "platform/audio/audio_player.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/egl_context.h"
 
@@ -20,6 +21,7 @@ namespace {
 struct Headless {
   std::unique_ptr<GlContext> context;
   std::unique_ptr<Device> device;
+  std::unique_ptr<AudioPlayer> player;
 };
 
 Headless* g_headless = nullptr;
@@ -43,6 +45,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   SetCurrentDevice(headless->device.get());
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // tracks are decoded and mixed, and go nowhere
+  headless->player = AudioPlayer::Start(&error);
+  if (!headless->player) {
+    std::fprintf(stderr, "document_fuzzer: no audio player: %s\n", error.c_str());
+    std::exit(1);
+  }
   RegisterDocumentClasses();
   g_headless = headless.release();  // lives as long as the process
   return 0;
@@ -50,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    PlayDocumentStart({data, size}, g_headless->device.get());
+    PlayDocumentStart({data, size}, g_headless->device.get(), g_headless->player.get());
   } catch (const MediaLoadError&) {
     // A document that does not load: the answer bad bytes should get.
   }

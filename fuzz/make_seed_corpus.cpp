@@ -1,5 +1,6 @@
-// Writes the fuzz target's seed documents (fuzz/seed_documents.h) into a folder, plus a copy of the
-// built-in document when its path is given.
+// Writes the fuzz target's seed documents (fuzz/seed_documents.h) into a folder, and when the built-in
+// document's path is given, a small copy of it: the whole document (megabytes of pictures and music) is
+// more than the fuzzer's largest input and would spend every run decoding photographs.
 //
 //   make_seed_corpus FOLDER [BUILT-IN DOCUMENT]
 #include <cstdio>
@@ -38,7 +39,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_seed_corpus: cannot read %s\n", argv[2]);
       return 1;
     }
-    ok &= Write(folder / "builtin", builtin);
+    const std::optional<SeedDocument> reduced = ReducedDocument(builtin, "builtin-reduced");
+    if (!reduced) {
+      std::fprintf(stderr, "make_seed_corpus: %s does not load\n", argv[2]);
+      return 1;
+    }
+    ok &= Write(folder / reduced->name, reduced->bytes);
   }
   if (!ok) {
     std::fprintf(stderr, "make_seed_corpus: cannot write into %s\n", folder.c_str());

@@ -8,9 +8,15 @@
 #include <iterator>
 #include <string>
 
+#include "document/archive_reader.h"
 #include "document/brush_record.h"
+#include "document/ds_doc_res_manager.h"
+#include "document/load_error.h"
 #include "document/stored_resources.h"
+#include "host/document_loader.h"
 #include "platform/gfx/frame_pixels.h"
+#include "platform/image/picture.h"
+#include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
 
 namespace {
@@ -106,15 +112,42 @@ Bytes DdsDxt1(std::uint32_t side) {
   return Dds(side, side, levels, 0x4, 0x31545844 /* DXT1 */, 0, masks, Counting(size, 1));
 }
 
-Bytes Png(std::uint32_t side, const std::filesystem::path& scratch) {
-  FramePixels frame;
-  frame.width = frame.height = side;
-  frame.rgba = Counting(std::size_t{side} * side * 4, 5);
+Bytes PngFile(const FramePixels& frame, const std::filesystem::path& scratch) {
   if (!WritePng(scratch.string(), frame)) return {};
   std::ifstream in(scratch, std::ios::binary);
   Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::filesystem::remove(scratch);
   return bytes;
+}
+
+Bytes Png(std::uint32_t side, const std::filesystem::path& scratch) {
+  FramePixels frame;
+  frame.width = frame.height = side;
+  frame.rgba = Counting(std::size_t{side} * side * 4, 5);
+  return PngFile(frame, scratch);
+}
+
+// A decoded 32-bit picture scaled down (nearest texel) to at most 48 texels wide, as a PNG file.
+Bytes ScaledDown(const Picture& picture, const std::filesystem::path& scratch) {
+  if (!picture.ok() || (picture.format != PictureFormat::A8R8G8B8 && picture.format != PictureFormat::X8R8G8B8)) {
+    return {};
+  }
+  const PictureLevel& level = picture.levels.front();
+  FramePixels frame;
+  frame.width = std::min<std::uint32_t>(48, level.width);
+  frame.height = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::uint64_t{level.height} * frame.width / level.width));
+  for (std::uint32_t y = 0; y < frame.height; ++y) {
+    for (std::uint32_t x = 0; x < frame.width; ++x) {
+      const std::size_t sx = std::size_t{x} * level.width / frame.width, sy = std::size_t{y} * level.height / frame.height;
+      const std::uint8_t* p = &level.bytes[sy * level.pitch + sx * 4];  // B, G, R, A
+      frame.rgba.insert(frame.rgba.end(), {p[2], p[1], p[0], p[3]});
+    }
+  }
+  return PngFile(frame, scratch);
+}
+
+std::filesystem::path Scratch() {
+  return std::filesystem::temp_directory_path() / ("tessaloom-seed-" + std::to_string(::getpid()) + ".png");
 }
 
 // A mono 8-bit WAV of `frames` samples at 8 kHz.
@@ -156,8 +189,7 @@ Bytes WithStoreVersion(Bytes bytes, std::uint32_t version) {
 
 std::vector<SeedDocument> SeedDocuments() {
   std::vector<SeedDocument> seeds;
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("tessaloom-seed-" + std::to_string(::getpid()) + ".png");
+  const std::filesystem::path scratch = Scratch();
 
   // One slide, one picture of each format.
   const std::pair<const char*, Bytes> pictures[] = {
@@ -219,4 +251,42 @@ std::vector<SeedDocument> SeedDocuments() {
   seeds.push_back({"bare", BuildDocument(bare)});
 
   return seeds;
+}
+
+std::optional<SeedDocument> ReducedDocument(std::span<const std::uint8_t> document, std::string name) {
+  ds_string header;
+  try {
+    ResourceBuffer buffer(document);
+    ArchiveReader ar(buffer);
+    ar.ReadString(header);
+  } catch (const MediaLoadError&) {
+    return std::nullopt;
+  }
+  LoadedDocument loaded;
+  try {
+    loaded = LoadDocument(document);  // no device: the store keeps the pictures' bytes and makes nothing
+  } catch (const MediaLoadError&) {
+    return std::nullopt;
+  }
+  DocumentDescription d;
+  d.header = header;
+  for (const auto& slide : loaded.show->slides) {
+    const DS_2D_Light& layer = *slide->layer;
+    d.slides.push_back({.fadeIn = slide->fadeInTime.Get(), .fadeOut = slide->fadeOutTime.Get(),
+                        .display = slide->displayTime.Get(), .tag = slide->slideTag.Get(),
+                        .name = slide->slideName.Get(), .picturePath = layer.pictureLink.Name(),
+                        .pictureNumber = layer.pictureLink.Number(), .motion = layer.camera.motion.Get(),
+                        .zoom = layer.camera.zoom.Get(), .speed = layer.camera.speed.Get()});
+  }
+  for (const auto& track : loaded.show->audioFiles) {
+    const std::size_t kept = std::min<std::size_t>(track->file.data.size(), 4096);
+    d.tracks.push_back({track->title, track->file.name, Bytes(track->file.data.begin(), track->file.data.begin() + static_cast<std::ptrdiff_t>(kept))});
+  }
+  const std::filesystem::path scratch = Scratch();
+  for (const auto& [key, records] : loaded.store->FileRecords()) {
+    if (records.empty()) continue;
+    Bytes small = ScaledDown(DecodePicture(records.front().data), scratch);
+    if (!small.empty()) d.pictures.push_back({key.name, key.number, std::move(small)});
+  }
+  return SeedDocument{std::move(name), BuildDocument(d)};
 }
