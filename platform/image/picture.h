@@ -61,6 +61,13 @@ struct Picture {
 // side (the largest texture Direct3D 9 hardware offered) and 64 M pixels in all (256 MB as A8R8G8B8).
 inline constexpr std::uint32_t kMaxPictureSide = 16384;
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
+// Most pixels a compressed picture file may declare per byte it holds. The formats stb reads fill a
+// picture whose data ends early with black (BMP, TGA) or grey (JPEG) instead of failing, so a header of a
+// few dozen bytes could otherwise ask for the largest picture, and the minutes and gigabytes of decoding,
+// uploading and mip-mapping that come with it. Real files stay far below: photographs take a byte for a
+// few pixels, and even a flat colour compresses to no more than about 260 pixels a byte in PNG and less
+// in JPEG and the RLE formats. DDS files are checked against their exact data size instead.
+inline constexpr std::uint64_t kMaxPixelsPerFileByte = 1024;
 
 // A picture from file bytes in any format the program reads: DDS (by its magic), otherwise JPEG, PNG,
 // TGA or BMP. JPEG photos come back turned upright by their EXIF orientation. Pictures without alpha

@@ -33,6 +33,10 @@ Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
       std::uint64_t(width) * std::uint64_t(height) > kMaxPicturePixels) {
     return PictureError("picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range");
   }
+  if (std::uint64_t(width) * std::uint64_t(height) > kMaxPixelsPerFileByte * bytes.size()) {
+    return PictureError("picture size " + std::to_string(width) + " x " + std::to_string(height) + " for a file of " +
+                        std::to_string(bytes.size()) + " bytes: the file is cut short or damaged");
+  }
 
   int w = 0, h = 0, file_channels = 0;
   std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(data, size, &w, &h, &file_channels, 4));

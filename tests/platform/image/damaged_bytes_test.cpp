@@ -83,3 +83,39 @@ TEST(DamagedPictureBytes, BitFlipsFailOrStayInBounds) {
     }
   }
 }
+
+// A header that declares the largest picture over a few bytes of data is refused before anything is
+// decoded: the readers would otherwise fill the missing rows in and hand back 256 MB for a file of 60
+// bytes. Every format stb reads, with its size fields set to 16384 x 4096.
+TEST(DamagedPictureBytes, LargePictureDeclaredByAFewBytesIsRefused) {
+  const Rgba photo = Quadrants(24, 16);
+  auto put16 = [](Bytes& b, std::size_t at, std::uint16_t v, bool big) {
+    b[at + (big ? 1 : 0)] = std::uint8_t(v);
+    b[at + (big ? 0 : 1)] = std::uint8_t(v >> 8);
+  };
+  Bytes bmp = Encode(photo, Encoding::Bmp);
+  bmp[18] = 0, bmp[19] = 0x40, bmp[20] = 0, bmp[21] = 0;  // width 16384
+  bmp[22] = 0, bmp[23] = 0x10, bmp[24] = 0, bmp[25] = 0;  // height 4096
+  Bytes tga = Encode(photo, Encoding::TgaRaw);
+  put16(tga, 12, 16384, false);
+  put16(tga, 14, 4096, false);
+  Bytes jpeg = Encode(photo, Encoding::Jpeg);
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {  // start of frame: height, width
+      put16(jpeg, i + 5, 4096, true);
+      put16(jpeg, i + 7, 16384, true);
+      break;
+    }
+  }
+  for (const auto& [name, bytes] : {std::pair{"BMP", bmp}, std::pair{"TGA", tga}, std::pair{"JPEG", jpeg}}) {
+    const Picture p = DecodePicture(bytes);
+    EXPECT_FALSE(p.ok()) << name << " decoded as " << p.width << " x " << p.height;
+    EXPECT_NE(p.error.find("cut short"), std::string::npos) << name << ": " << p.error;
+  }
+
+  // A flat colour is the most a real file packs into a byte, and it still decodes.
+  Rgba flat{1024, 1024, 4, std::vector<std::uint8_t>(1024 * 1024 * 4, 0x80)};
+  for (const Encoding e : {Encoding::Png, Encoding::Jpeg, Encoding::TgaRle}) {
+    EXPECT_TRUE(DecodePicture(Encode(flat, e)).ok()) << Name(e);
+  }
+}
