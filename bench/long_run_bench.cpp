@@ -44,6 +44,21 @@ double ResidentMiB() {
   return 0;
 }
 
+// Resident memory as it stands, and once the heap has handed its free pages back (malloc_trim): device
+// resets free and remake megabytes of pictures at a time, and how much of that the C library keeps at
+// hand varies from one moment to the next. A leak shows in both.
+struct Resident {
+  double raw = 0, trimmed = 0;
+};
+
+Resident MeasureResident() {
+  Resident r;
+  r.raw = ResidentMiB();
+  malloc_trim(0);
+  r.trimmed = ResidentMiB();
+  return r;
+}
+
 // The defaults of the settings: Fill, full volume.
 class DefaultSettings final : public SceneSettings {
  public:
@@ -112,7 +127,7 @@ int main(int argc, char** argv) {
                              : "no device resets",
               std::getenv("SDL_AUDIODRIVER"));
   const auto start = std::chrono::steady_clock::now();
-  double residentAt1000 = 0;
+  Resident residentAt1000;
   long resets = 0, resetsWithoutPicture = 0, trackEnds = 0;
   double worstResetDistance = 0;
   Mean beforeLoss;
@@ -151,20 +166,23 @@ int main(int argc, char** argv) {
       if (distance > 12.0) ++resetsWithoutPicture;
     }
     device->Present();
-    if (frame == 1000) residentAt1000 = ResidentMiB();
-    if (frame % 5000 == 0) {
-      std::printf("  frame %6ld: resident %.1f MiB\n", frame, ResidentMiB());
+    if (frame == 1000) residentAt1000 = MeasureResident();
+    if (frame % 5000 == 0 && frame != frames) {  // the last frame's figure is taken below
+      const Resident r = MeasureResident();
+      std::printf("  frame %6ld: resident %.1f MiB, %.1f MiB trimmed\n", frame, r.raw, r.trimmed);
       std::fflush(stdout);
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double residentAtEnd = ResidentMiB();
+  const Resident residentAtEnd = MeasureResident();
   const bool playing = player && player->Playing();
-  const double growth = (residentAtEnd - residentAt1000) / residentAt1000 * 100.0;
+  const double growth = (residentAtEnd.raw - residentAt1000.raw) / residentAt1000.raw * 100.0;
+  const double trimmedGrowth = (residentAtEnd.trimmed - residentAt1000.trimmed) / residentAt1000.trimmed * 100.0;
 
-  std::printf("resident at frame 1000: %.1f MiB\n", residentAt1000);
-  std::printf("resident at frame %ld: %.1f MiB (%+.2f %%, target within 2 %%: %s)\n", frames, residentAtEnd, growth,
-              std::abs(growth) <= 2.0 ? "met" : "NOT met");
+  std::printf("resident at frame 1000: %.1f MiB (%.1f MiB trimmed)\n", residentAt1000.raw, residentAt1000.trimmed);
+  std::printf("resident at frame %ld: %.1f MiB (%+.2f %%), %.1f MiB trimmed (%+.2f %%); target within 2 %%: %s\n",
+              frames, residentAtEnd.raw, growth, residentAtEnd.trimmed, trimmedGrowth,
+              std::abs(trimmedGrowth) <= 2.0 ? "met" : "NOT met");
   std::printf("time: %.1f s, %.2f ms per frame\n", seconds, seconds * 1000.0 / static_cast<double>(frames));
   if (resetEvery > 0) {
     std::printf("device resets: %ld, frames after a reset that lost the picture: %ld (largest change of the "
