@@ -4,14 +4,25 @@
 #include <stb_image.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include "platform/image/png_check.h"
 
 namespace {
 
 struct StbFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
+
+// stb also reads PSD, PIC, PNM and Radiance HDR files, which no document of ours carries; their readers
+// are kept out of reach of document bytes.
+bool OtherStbFormat(std::span<const std::uint8_t> bytes) {
+  auto starts = [&](const char* magic, std::size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0; };
+  const bool pnm = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7';
+  return starts("8BPS", 4) || starts("\x53\x80\xF6\x34", 4) || pnm || starts("#?RADIANCE", 10) || starts("#?RGBE", 6);
+}
 
 std::string Reason(const char* what) {
   const char* why = stbi_failure_reason();
@@ -22,6 +33,7 @@ std::string Reason(const char* what) {
 
 Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return PictureError("picture bytes too large");
+  if (OtherStbFormat(bytes)) return PictureError("not a picture format the player reads (PSD, PIC, PNM or HDR)");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
 
@@ -37,6 +49,7 @@ Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
     return PictureError("picture size " + std::to_string(width) + " x " + std::to_string(height) + " for a file of " +
                         std::to_string(bytes.size()) + " bytes: the file is cut short or damaged");
   }
+  if (const std::string problem = PngDataProblem(bytes); !problem.empty()) return PictureError(problem);
 
   int w = 0, h = 0, file_channels = 0;
   std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(data, size, &w, &h, &file_channels, 4));

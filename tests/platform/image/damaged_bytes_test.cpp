@@ -119,3 +119,80 @@ TEST(DamagedPictureBytes, LargePictureDeclaredByAFewBytesIsRefused) {
     EXPECT_TRUE(DecodePicture(Encode(flat, e)).ok()) << Name(e);
   }
 }
+
+namespace {
+
+// A PNG file rebuilt from `png` with its image data (the IDAT chunks, joined) replaced by `data`; chunk
+// checksums are left as they were, since no reader of ours looks at them.
+Bytes WithImageData(const Bytes& png, const Bytes& data) {
+  Bytes out(png.begin(), png.begin() + 8);
+  bool written = false;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
+                                 (std::uint32_t{png[at + 2]} << 8) | png[at + 3];
+    const std::string type(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8));
+    if (type != "IDAT") {
+      out.insert(out.end(), png.begin() + std::ptrdiff_t(at), png.begin() + std::ptrdiff_t(at + 12 + length));
+    } else if (!written) {
+      const auto n = static_cast<std::uint32_t>(data.size());
+      out.insert(out.end(), {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n), 'I', 'D', 'A', 'T'});
+      out.insert(out.end(), data.begin(), data.end());
+      out.insert(out.end(), {0, 0, 0, 0});
+      written = true;
+    }
+    at += 12 + length;
+  }
+  return out;
+}
+
+Bytes ImageData(const Bytes& png) {
+  Bytes data;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
+                                 (std::uint32_t{png[at + 2]} << 8) | png[at + 3];
+    if (std::string(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8)) == "IDAT") {
+      data.insert(data.end(), png.begin() + std::ptrdiff_t(at + 8), png.begin() + std::ptrdiff_t(at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  return data;
+}
+
+}  // namespace
+
+// stb reads zero bits past the end of a PNG's compressed data and can go on inflating towards
+// gigabytes; the data is inflated by zlib first, and a stream that is cut short, damaged or longer than
+// the picture is refused with a reason. The whole stream still decodes.
+TEST(DamagedPictureBytes, PngImageDataIsCheckedBeforeStbInflatesIt) {
+  const Rgba photo = Quadrants(64, 48);
+  const Bytes png = Encode(photo, Encoding::Png);
+  const Bytes data = ImageData(png);
+  ASSERT_GT(data.size(), 16u);
+  ASSERT_TRUE(DecodePicture(WithImageData(png, data)).ok());
+
+  const Bytes cut(data.begin(), data.begin() + std::ptrdiff_t(data.size() / 2));
+  const Picture shortened = DecodePicture(WithImageData(png, cut));
+  EXPECT_FALSE(shortened.ok());
+  EXPECT_NE(shortened.error.find("cut short or damaged"), std::string::npos) << shortened.error;
+
+  Bytes damaged = data;
+  damaged[damaged.size() - 1] ^= 0xFF;  // the stream's checksum
+  EXPECT_FALSE(DecodePicture(WithImageData(png, damaged)).ok());
+
+  // The rows of a larger picture under this picture's header: more than the header's picture needs.
+  const Bytes larger = ImageData(Encode(Quadrants(64, 96), Encoding::Png));
+  const Picture overlong = DecodePicture(WithImageData(png, larger));
+  EXPECT_FALSE(overlong.ok());
+  EXPECT_NE(overlong.error.find("more than the picture needs"), std::string::npos) << overlong.error;
+}
+
+// Formats stb could read but no document carries are not handed to it.
+TEST(DamagedPictureBytes, PsdPicPnmAndHdrAreNotRead) {
+  const Bytes pnm = {'P', '5', '\n', '2', ' ', '2', '\n', '2', '5', '5', '\n', 1, 2, 3, 4};
+  const Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 8, 0, 3};
+  for (const Bytes& bytes : {pnm, psd}) {
+    const Picture p = DecodePicture(bytes);
+    EXPECT_FALSE(p.ok());
+    EXPECT_NE(p.error.find("not a picture format the player reads"), std::string::npos) << p.error;
+  }
+}
