@@ -30,6 +30,18 @@
 #include "resources/program_resources.h"
 #include "slideshow/ds_slideshow_light.h"
 
+// The C libraries under the player (SDL's audio conversion, for one) check their allocations and fail
+// cleanly when one cannot be met, as glibc's calloc does for a size that overflows; under the address
+// sanitizer such a call returns null too instead of ending the test. operator new still reports.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+// The device build's tests go by other names, so that CTest tells the two builds apart.
+#if FUZZ_WITH_DEVICE
+#define FUZZ_SUITE(name) name##OnDevice
+#else
+#define FUZZ_SUITE(name) name
+#endif
+
 namespace {
 
 std::vector<std::string> KeptInputs() {
@@ -104,7 +116,7 @@ bool Plays(std::span<const std::uint8_t> bytes) {
 
 // One test for all of them, so that an input added to the folder is played without the tests being
 // discovered again. Each input's name goes out before it plays: a crash names the input that caused it.
-TEST(FuzzInputs, EachPlaysOrFailsWithTheMediaError) {
+TEST(FUZZ_SUITE(FuzzInputs), EachPlaysOrFailsWithTheMediaError) {
   const std::vector<std::string> inputs = KeptInputs();
   EXPECT_FALSE(inputs.empty()) << "no inputs in " << FUZZ_INPUTS;
   for (const std::string& name : inputs) {
@@ -117,7 +129,7 @@ TEST(FuzzInputs, EachPlaysOrFailsWithTheMediaError) {
 }
 
 // The seeds the fuzzer starts from are documents that play, picture formats, store versions and all.
-TEST(SeedDocuments, EveryOnePlays) {
+TEST(FUZZ_SUITE(SeedDocuments), EveryOnePlays) {
   const std::vector<SeedDocument> seeds = SeedDocuments();
   ASSERT_GE(seeds.size(), 10u);
   for (const SeedDocument& seed : seeds) {
@@ -127,7 +139,7 @@ TEST(SeedDocuments, EveryOnePlays) {
 }
 
 // The small copy of the built-in document keeps its slides and tracks, and plays.
-TEST(SeedDocuments, ReducedBuiltInDocumentKeepsItsShowAndPlays) {
+TEST(FUZZ_SUITE(SeedDocuments), ReducedBuiltInDocumentKeepsItsShowAndPlays) {
   const std::span<const std::uint8_t> builtin = FindProgramResource(kDocumentResourceType, kDocumentResourceId);
   ASSERT_FALSE(builtin.empty());
   const std::optional<SeedDocument> reduced = ReducedDocument(builtin, "builtin-reduced");
