@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/audio/sound_header.h"
 #include "platform/window/host_events.h"
 
 namespace {
@@ -104,6 +105,8 @@ void AudioPlayer::FreeTrack() {
 bool AudioPlayer::Play(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) {
   Stop();
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  // SDL would divide by a WAV or AIFF track's channel count or rate as they stand.
+  if (!SoundHeaderProblem(bytes).empty()) return false;
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (source == nullptr) return false;
   Mix_Music* music = Mix_LoadMUS_RW(source, 1);  // closes the source, also on failure

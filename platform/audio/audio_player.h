@@ -38,7 +38,8 @@ class AudioPlayer {
 
   // Plays `bytes` once from the start, in place of whatever plays now. `owner` keeps the bytes alive
   // for as long as they play (the mixer reads them while playing). False when the mixer cannot decode
-  // them or cannot start them; then nothing plays and no completion is posted.
+  // them or cannot start them, or when they are a WAV or AIFF file whose format SDL cannot convert from
+  // (sound_header.h); then nothing plays and no completion is posted.
   bool Play(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner);
 
   // The level for this and later tracks, in hundredths of a decibel (-10000 … 0).

@@ -13,6 +13,7 @@
 #include "host/scene_settings.h"
 #include "host/unit_scenes.h"
 #include "music_fixture.h"
+#include "platform/audio/sound_header.h"
 #include "slideshow/ds_audio_file.h"
 #include "tools/document_builder.h"
 
@@ -84,6 +85,43 @@ TEST_F(MusicTest, TrackClaimingFarMoreThanItHoldsEndsWhenItsBytesDo) {
   ASSERT_EQ(StartNextTrack(tracks, cursor, *player_, 0), 0);
   EXPECT_EQ(AwaitCompletions(1, [] {}), 1);
   EXPECT_EQ(PlayedOrder(Finish()), (std::vector<int>{1}));
+}
+
+// WAV files whose format SDL cannot convert from are skipped like undecodable ones; a WAV without
+// channels once ended the player with a division by zero as the mixer opened it.
+TEST_F(MusicTest, WavWhoseFormatCannotBeConvertedIsSkipped) {
+  auto with = [](std::size_t at, std::uint32_t value, int bytes) {
+    std::vector<std::uint8_t> wav = SineWav(kHz[0], 0.5, 0.1);
+    for (int i = 0; i < bytes; ++i) wav[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    return wav;
+  };
+  const std::vector<CountedPtr<DS_AudioFile>> tracks = {Track(with(22, 0, 2)),    // no channels
+                                                        Track(with(22, 300, 2)),  // 300 channels
+                                                        Track(with(24, 0, 4)),    // 0 Hz
+                                                        Track(with(32, 0, 2)),    // blocks of no size
+                                                        Track(SineWav(kHz[2], 0.5, 0.15))};
+  for (std::size_t i = 0; i + 1 < tracks.size(); ++i) EXPECT_FALSE(SoundHeaderProblem(tracks[i]->file.data).empty()) << i;
+  EXPECT_TRUE(SoundHeaderProblem(tracks.back()->file.data).empty());
+  MusicCursor cursor;
+  EXPECT_EQ(StartNextTrack(tracks, cursor, *player_, 0), 4);
+  EXPECT_EQ(AwaitCompletions(1, [] {}), 1);
+  EXPECT_EQ(PlayedOrder(Finish()), (std::vector<int>{3}));
+}
+
+// An AIFF file's format is looked at the same way; its rate is an 80-bit float.
+TEST(SoundHeader, AiffChannelsRateAndSampleSize) {
+  auto aiff = [](std::uint16_t channels, std::uint16_t bits, std::uint16_t exponent) {
+    return std::vector<std::uint8_t>{'F', 'O', 'R', 'M', 0, 0, 0, 46, 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M', 0, 0, 0, 18,
+                                     std::uint8_t(channels >> 8), std::uint8_t(channels), 0, 0, 0x10, 0,
+                                     std::uint8_t(bits >> 8), std::uint8_t(bits), std::uint8_t(exponent >> 8),
+                                     std::uint8_t(exponent), 0xAC, 0x44, 0, 0, 0, 0, 0, 0,
+                                     'S', 'S', 'N', 'D', 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+  };
+  EXPECT_EQ(SoundHeaderProblem(aiff(2, 16, 0x400E)), "");  // 44100 Hz: 0xAC44 << 0 under exponent 15
+  EXPECT_NE(SoundHeaderProblem(aiff(0, 16, 0x400E)), "");
+  EXPECT_NE(SoundHeaderProblem(aiff(2, 0, 0x400E)), "");
+  EXPECT_NE(SoundHeaderProblem(aiff(2, 16, 0)), "");       // a rate far below one hertz
+  EXPECT_EQ(SoundHeaderProblem(std::vector<std::uint8_t>{'O', 'g', 'g', 'S', 0, 2}), "");  // not ours to judge
 }
 
 // The application's scenes with documents whose music cannot play: no tracks, or only undecodable ones.
