@@ -1,7 +1,9 @@
 // Loading a document to its first frame, against decoding its pictures one after another, and the
 // resident memory a loaded document adds, all in one run on a headless 1920 × 1080 device.
 //
-// The document has four slides, each showing one of four 2048 × 1536 JPEG pictures (bench/pictures).
+// The document has four slides, each showing one of four 2048 × 1536 JPEG pictures: photograph-like by
+// default (bench/pictures), or the smooth set (bench/pictures-smooth), whose decoding is so cheap that
+// the upload into the device weighs most; see bench/make_bench_pictures.sh.
 // "Load" is what a render unit does on its first restore: LoadDocument on the bytes, Build of every
 // slide, the picture position, then one frame drawn and presented. "Decode" is DecodePicture of the four
 // JPEG files in turn, nothing kept.
@@ -10,7 +12,9 @@
 // the driver warmed up by a one-picture document, document bytes in memory), against document bytes +
 // decoded picture bytes (4 × 2048 × 1536 × 4). Measured before the timed loads have grown the heap.
 //
-//   document_load_bench [repetitions]     (default 5; medians are printed)
+//   document_load_bench [repetitions [folder]]   (default 5 repetitions of bench/pictures; medians printed)
+//   document_load_bench 5 bench/pictures-smooth
+// The folder holds picture_1.jpg to picture_4.jpg, each 2048 × 1536.
 // Targets: load ≤ 0.8 × decode; memory ≤ 1.5 × (document + decoded pictures).
 #include <malloc.h>
 
@@ -118,12 +122,13 @@ LoadedDocument LoadToFirstFrame(Device& device, const std::vector<std::uint8_t>&
 int main(int argc, char** argv) {
   KeepPictureMemoryForReuse();  // as the player does
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string folder = argc > 2 ? argv[2] : BENCH_PICTURES;
   std::vector<std::vector<std::uint8_t>> jpegs;
   DocumentDescription description;
   for (int i = 1; i <= 4; ++i) {
-    jpegs.push_back(ReadFile(std::string(BENCH_PICTURES) + "/picture_" + std::to_string(i) + ".jpg"));
+    jpegs.push_back(ReadFile(folder + "/picture_" + std::to_string(i) + ".jpg"));
     if (jpegs.back().empty()) {
-      std::fprintf(stderr, "document_load_bench: no picture_%d.jpg in %s\n", i, BENCH_PICTURES);
+      std::fprintf(stderr, "document_load_bench: no picture_%d.jpg in %s\n", i, folder.c_str());
       return 1;
     }
     const ds_string path = u"picture_" + FromUtf8(std::to_string(i)) + u".jpg";
