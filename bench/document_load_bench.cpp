@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "document/current.h"
 #include "host/document_loader.h"
 #include "platform/gfx/device.h"
-#include "platform/gfx/egl_context.h"
 #include "platform/image/picture.h"
 #include "platform/image/picture_texture.h"
 #include "slideshow/ds_slideshow_light.h"
@@ -44,15 +44,6 @@ constexpr double kDecodedPictureBytes = 2048.0 * 1536.0 * 4.0;
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;  // kB
-  }
-  return 0;
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
@@ -137,21 +128,9 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::uint8_t> bytes = BuildDocument(description);
 
-  std::string error;
-  std::unique_ptr<GlContext> context = CreateHeadlessContext(&error);
-  if (!context) {
-    std::fprintf(stderr, "document_load_bench: %s\n", error.c_str());
-    return 1;
-  }
-  D3DPRESENT_PARAMETERS params;
-  params.BackBufferWidth = kWidth;
-  params.BackBufferHeight = kHeight;
-  std::unique_ptr<Device> device = Device::Create(*context, params);
-  if (!device) {
-    std::fprintf(stderr, "document_load_bench: no device\n");
-    return 1;
-  }
-  SetCurrentDevice(device.get());
+  BenchDevice bench = MakeBenchDevice("document_load_bench", kWidth, kHeight);
+  if (!bench.device) return 1;
+  Device* device = bench.device.get();
   RegisterDocumentClasses();
   // The driver's own first-use costs (programs, the back buffer's storage) are not the document's: a
   // one-slide document with a small picture is loaded, drawn and dropped first.

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/gfx/device.h"
-#include "platform/gfx/egl_context.h"
 #include "platform/math/d3dx_math.h"
 
 namespace {
@@ -41,20 +41,12 @@ TexturePtr MakePicture(Device& device) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
-  std::string error;
-  std::unique_ptr<GlContext> context = CreateHeadlessContext(&error);
-  if (!context) {
-    std::fprintf(stderr, "gfx_picture_bench: %s\n", error.c_str());
-    return 1;
-  }
-  D3DPRESENT_PARAMETERS params;
-  params.BackBufferWidth = kWidth;
-  params.BackBufferHeight = kHeight;
-  std::unique_ptr<Device> device = Device::Create(*context, params);
-  TexturePtr picture = device ? MakePicture(*device) : nullptr;
-  VertexBufferPtr quad = device ? device->CreateVertexBuffer(4 * sizeof(Vertex), D3DUSAGE_WRITEONLY,
-                                                             D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED)
-                                : nullptr;
+  BenchDevice bench = MakeBenchDevice("gfx_picture_bench", kWidth, kHeight);
+  if (!bench.device) return 1;
+  Device* device = bench.device.get();
+  TexturePtr picture = MakePicture(*device);
+  VertexBufferPtr quad =
+      device->CreateVertexBuffer(4 * sizeof(Vertex), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED);
   if (!picture || !quad) {
     std::fprintf(stderr, "gfx_picture_bench: no device\n");
     return 1;

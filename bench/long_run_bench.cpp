@@ -22,27 +22,18 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "document/current.h"
 #include "host/scene_settings.h"
 #include "host/unit_scenes.h"
 #include "platform/audio/audio_player.h"
 #include "platform/gfx/device.h"
-#include "platform/gfx/egl_context.h"
 #include "platform/window/host_events.h"
 
 namespace {
 
 constexpr UINT kWidth = 640, kHeight = 360;
 constexpr float kFrameSeconds = 1.0f / 30.0f;
-
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;  // kB
-  }
-  return 0;
-}
 
 // Resident memory as it stands, and once the heap has handed its free pages back (malloc_trim): device
 // resets free and remake megabytes of pictures at a time, and how much of that the C library keeps at
@@ -98,20 +89,10 @@ int main(int argc, char** argv) {
   const long resetEvery = argc > 2 ? std::max(0L, std::atol(argv[2])) : 0L;
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+  BenchDevice bench = MakeBenchDevice("long_run_bench", kWidth, kHeight);
+  if (!bench.device) return 1;
+  Device* device = bench.device.get();
   std::string error;
-  std::unique_ptr<GlContext> context = CreateHeadlessContext(&error);
-  if (!context) {
-    std::fprintf(stderr, "long_run_bench: %s\n", error.c_str());
-    return 1;
-  }
-  D3DPRESENT_PARAMETERS params;
-  params.BackBufferWidth = kWidth;
-  params.BackBufferHeight = kHeight;
-  std::unique_ptr<Device> device = Device::Create(*context, params);
-  if (!device) {
-    std::fprintf(stderr, "long_run_bench: no device\n");
-    return 1;
-  }
   std::unique_ptr<AudioPlayer> player = AudioPlayer::Start(&error);
   if (!player) std::fprintf(stderr, "long_run_bench: no music (%s)\n", error.c_str());
 
@@ -119,7 +100,7 @@ int main(int argc, char** argv) {
   UnitScenes scenes(settings, std::nullopt);  // the built-in document
   scenes.SetAudioPlayer(player.get());
   RegisterDocumentClasses();
-  scenes.Select(0, device.get());
+  scenes.Select(0, device);
   scenes.Restore();  // loads the document and starts its music
 
   std::printf("long run: built-in document, %ux%u, %ld frames, %s, audio driver %s\n", kWidth, kHeight, frames,
@@ -147,12 +128,14 @@ int main(int argc, char** argv) {
       while (device->TestCooperativeLevel() == D3DERR_DEVICELOST) {
       }
       scenes.Release();
-      D3DPRESENT_PARAMETERS again = params;
+      D3DPRESENT_PARAMETERS again;
+      again.BackBufferWidth = kWidth;
+      again.BackBufferHeight = kHeight;
       if (FAILED(device->Reset(&again))) {
         std::fprintf(stderr, "long_run_bench: reset failed at frame %ld\n", frame);
         return 1;
       }
-      scenes.Select(0, device.get());
+      scenes.Select(0, device);
       scenes.Restore();
       ++resets;
     }

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "platform/gfx/device.h"
-#include "platform/gfx/egl_context.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "slideshow/register_show_classes.h"
 
@@ -123,25 +123,13 @@ std::function<void()> BaselineFrame(Device& device, const TexturePtr& picture, V
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
-  std::string error;
-  std::unique_ptr<GlContext> context = CreateHeadlessContext(&error);
-  if (!context) {
-    std::fprintf(stderr, "slide_bench: %s\n", error.c_str());
-    return 1;
-  }
-  D3DPRESENT_PARAMETERS params;
-  params.BackBufferWidth = kWidth;
-  params.BackBufferHeight = kHeight;
-  std::unique_ptr<Device> device = Device::Create(*context, params);
-  if (!device) {
-    std::fprintf(stderr, "slide_bench: no device\n");
-    return 1;
-  }
-  SetCurrentDevice(device.get());
+  BenchDevice bench = MakeBenchDevice("slide_bench", kWidth, kHeight);
+  if (!bench.device) return 1;
+  Device* device = bench.device.get();
   RegisterShowClasses();
 
   // The store holds the picture, as a loaded document's store does.
-  DS_DocResManager store(device.get());
+  DS_DocResManager store(device);
   SetCurrentResourceManager(&store);
   ResourceRecord record;
   record.path = u"bench.bmp";

@@ -1,0 +1,19 @@
+// What every benchmark starts from: a headless device of a given size, and the process's resident memory.
+#pragma once
+
+#include <memory>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/gl_context.h"
+
+struct BenchDevice {
+  std::unique_ptr<GlContext> context;
+  std::unique_ptr<Device> device;  // destroyed before its context
+};
+
+// A headless device with a width × height back buffer, made current for the document layer. On failure
+// `name`: the reason goes to stderr and the device is null.
+BenchDevice MakeBenchDevice(const char* name, UINT width, UINT height);
+
+// VmRSS in MiB.
+double ResidentMiB();
