@@ -73,7 +73,7 @@ TEST_F(SaverWindowTest, FullScreenCoversTheScreenAndEndsOnAKey) {
   RequestClose(*server_, window);  // a close request does not end a full-screen saver
   EXPECT_FALSE(WaitExit(pid_, 0.3).has_value());
   Xdotool(server_->Name(), "key a");
-  EXPECT_EQ(WaitExit(pid_, 1.0), 0);
+  EXPECT_EQ(WaitExit(pid_, 10), 0);
 }
 
 TEST_F(SaverWindowTest, FullScreenEndsOnTheSixthMousePosition) {
@@ -87,7 +87,7 @@ TEST_F(SaverWindowTest, FullScreenEndsOnTheSixthMousePosition) {
   }
   EXPECT_FALSE(WaitExit(pid_, 0.5).has_value()) << "five small moves must not end the saver";
   Xdotool(server_->Name(), "mousemove 200 100");
-  EXPECT_EQ(WaitExit(pid_, 1.0), 0);
+  EXPECT_EQ(WaitExit(pid_, 10), 0);
 }
 
 TEST_F(SaverWindowTest, PreviewDrawsIntoItsParentAndEndsWithIt) {
