@@ -17,6 +17,7 @@
 // The folder holds picture_1.jpg to picture_4.jpg, each 2048 × 1536.
 // Targets: load ≤ 0.8 × decode; memory ≤ 1.5 × (document + decoded pictures).
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,13 @@ constexpr double kDecodedPictureBytes = 2048.0 * 1536.0 * 4.0;
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// CPU time of the whole process (every thread, the driver's too), in milliseconds.
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
@@ -161,8 +169,9 @@ int main(int argc, char** argv) {
                 4 * kDecodedPictureBytes / (1024.0 * 1024.0), allowance, added / allowance);
   }
 
-  std::vector<double> load, decode, read, build, frame, upload;
+  std::vector<double> load, decode, ratio, loadCpu, decodeCpu, read, build, frame, upload;
   for (int r = 0; r < repetitions; ++r) {
+    double cpu = CpuMilliseconds();
     auto start = std::chrono::steady_clock::now();
     for (const auto& jpeg : jpegs) {
       const Picture picture = DecodePicture(jpeg);
@@ -172,6 +181,7 @@ int main(int argc, char** argv) {
       }
     }
     decode.push_back(Milliseconds(start));
+    decodeCpu.push_back(CpuMilliseconds() - cpu);
     // The device's part alone: textures made from the four pictures already decoded.
     std::vector<Picture> decoded;
     for (const auto& jpeg : jpegs) decoded.push_back(DecodePicture(jpeg));
@@ -184,20 +194,26 @@ int main(int argc, char** argv) {
     }
     upload.push_back(Milliseconds(start));
     decoded.clear();
+    cpu = CpuMilliseconds();
     start = std::chrono::steady_clock::now();
     {
       Phases phases;
       LoadedDocument document = LoadToFirstFrame(*device, bytes, phases);
       load.push_back(Milliseconds(start));
+      loadCpu.push_back(CpuMilliseconds() - cpu);
+      ratio.push_back(load.back() / decode.back());
       read.push_back(phases.read);
       build.push_back(phases.build);
       frame.push_back(phases.frame);
     }
   }
-  const double l = Median(load), d = Median(decode);
+  // The ratio is taken within each repetition, where the load and the decodes it is held against ran
+  // moments apart, and its median printed: the machine's speed drifts more between repetitions.
   std::printf("load to first frame: %.1f ms (median of %d); four JPEG decodes one after another: %.1f ms; "
-              "ratio %.2f (target <= 0.8)\n",
-              l, repetitions, d, l / d);
+              "ratio %.2f (median of the repetitions' ratios, from %.2f to %.2f; target <= 0.8)\n",
+              Median(load), repetitions, Median(decode), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()));
+  std::printf("  CPU time of the process: load %.1f ms, decodes %.1f ms\n", Median(loadCpu), Median(decodeCpu));
   std::printf("  of which reading the document (decode and upload) %.1f ms, building the slides %.1f ms, the first "
               "frame %.1f ms\n",
               Median(read), Median(build), Median(frame));
