@@ -28,11 +28,12 @@ BenchDevice MakeBenchDevice(const char* name, UINT width, UINT height) {
   return made;
 }
 
-double ResidentMiB() {
+double ResidentMiB(const char* field) {
   std::ifstream status("/proc/self/status");
+  const std::string name = field;
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;  // kB
+    if (line.rfind(name, 0) == 0) return std::atof(line.c_str() + name.size()) / 1024.0;  // kB
   }
   return 0;
 }

@@ -15,5 +15,6 @@ struct BenchDevice {
 // `name`: the reason goes to stderr and the device is null.
 BenchDevice MakeBenchDevice(const char* name, UINT width, UINT height);
 
-// VmRSS in MiB.
-double ResidentMiB();
+// A line of /proc/self/status in MiB: "VmRSS:" (all resident memory) or "RssAnon:" (the resident part
+// of the heap and other private memory, leaving out the libraries' pages that the kernel may drop at will).
+double ResidentMiB(const char* field = "VmRSS:");

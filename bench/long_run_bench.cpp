@@ -11,8 +11,6 @@
 // its slides); the music plays in real time through SDL's audio driver, `dummy` unless SDL_AUDIODRIVER
 // says otherwise. Target: resident memory at the end within 2 % of frame 1,000. Exit status 1 when a
 // reset loses the picture or the music stops.
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,20 +33,13 @@ namespace {
 constexpr UINT kWidth = 640, kHeight = 360;
 constexpr float kFrameSeconds = 1.0f / 30.0f;
 
-// Resident memory as it stands, and once the heap has handed its free pages back (malloc_trim): device
-// resets free and remake megabytes of pictures at a time, and how much of that the C library keeps at
-// hand varies from one moment to the next. A leak shows in both.
+// The target is on the anonymous part: a leak grows it, while the kernel drops pages of the libraries
+// that have gone unused for a while (the JIT compiler's, soon after start-up) from the whole.
 struct Resident {
-  double raw = 0, trimmed = 0;
+  double anonymous = 0, all = 0;
 };
 
-Resident MeasureResident() {
-  Resident r;
-  r.raw = ResidentMiB();
-  malloc_trim(0);
-  r.trimmed = ResidentMiB();
-  return r;
-}
+Resident MeasureResident() { return {ResidentMiB("RssAnon:"), ResidentMiB("VmRSS:")}; }
 
 // The defaults of the settings: Fill, full volume.
 class DefaultSettings final : public SceneSettings {
@@ -109,6 +100,7 @@ int main(int argc, char** argv) {
               std::getenv("SDL_AUDIODRIVER"));
   const auto start = std::chrono::steady_clock::now();
   Resident residentAt1000;
+  double highestAfter1000 = 0;  // anonymous, sampled every 1,000 frames from frame 2,000 on
   long resets = 0, resetsWithoutPicture = 0, trackEnds = 0;
   double worstResetDistance = 0;
   Mean beforeLoss;
@@ -150,22 +142,26 @@ int main(int argc, char** argv) {
     }
     device->Present();
     if (frame == 1000) residentAt1000 = MeasureResident();
+    if (frame > 1000 && frame % 1000 == 0) highestAfter1000 = std::max(highestAfter1000, ResidentMiB("RssAnon:"));
     if (frame % 5000 == 0 && frame != frames) {  // the last frame's figure is taken below
       const Resident r = MeasureResident();
-      std::printf("  frame %6ld: resident %.1f MiB, %.1f MiB trimmed\n", frame, r.raw, r.trimmed);
+      std::printf("  frame %6ld: resident anonymous %.1f MiB, all %.1f MiB\n", frame, r.anonymous, r.all);
       std::fflush(stdout);
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const Resident residentAtEnd = MeasureResident();
   const bool playing = player && player->Playing();
-  const double growth = (residentAtEnd.raw - residentAt1000.raw) / residentAt1000.raw * 100.0;
-  const double trimmedGrowth = (residentAtEnd.trimmed - residentAt1000.trimmed) / residentAt1000.trimmed * 100.0;
+  const double growth = (residentAtEnd.anonymous - residentAt1000.anonymous) / residentAt1000.anonymous * 100.0;
+  const double allGrowth = (residentAtEnd.all - residentAt1000.all) / residentAt1000.all * 100.0;
 
-  std::printf("resident at frame 1000: %.1f MiB (%.1f MiB trimmed)\n", residentAt1000.raw, residentAt1000.trimmed);
-  std::printf("resident at frame %ld: %.1f MiB (%+.2f %%), %.1f MiB trimmed (%+.2f %%); target within 2 %%: %s\n",
-              frames, residentAtEnd.raw, growth, residentAtEnd.trimmed, trimmedGrowth,
-              std::abs(trimmedGrowth) <= 2.0 ? "met" : "NOT met");
+  std::printf("resident at frame 1000: anonymous %.1f MiB, all %.1f MiB; highest anonymous since, every 1000 frames: "
+              "%.1f MiB (%+.2f %%)\n",
+              residentAt1000.anonymous, residentAt1000.all, highestAfter1000,
+              (highestAfter1000 - residentAt1000.anonymous) / residentAt1000.anonymous * 100.0);
+  std::printf("resident at frame %ld: anonymous %.1f MiB (%+.2f %%; target within 2 %%: %s), all %.1f MiB (%+.2f %%)\n",
+              frames, residentAtEnd.anonymous, growth, std::abs(growth) <= 2.0 ? "met" : "NOT met", residentAtEnd.all,
+              allGrowth);
   std::printf("time: %.1f s, %.2f ms per frame\n", seconds, seconds * 1000.0 / static_cast<double>(frames));
   if (resetEvery > 0) {
     std::printf("device resets: %ld, frames after a reset that lost the picture: %ld (largest change of the "

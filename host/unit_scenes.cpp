@@ -10,6 +10,7 @@
 #include "document/load_error.h"
 #include "platform/audio/audio_player.h"
 #include "platform/gfx/device.h"
+#include "platform/image/picture_texture.h"
 #include "slideshow/ds_slideshow_light.h"
 
 namespace {
@@ -50,6 +51,7 @@ void UnitScenes::Restore() {
   UnitScene& scene = scenes_[current_];
   if (scene.document.show) {  // after a device reset
     scene.document.show->RestoreDeviceResources();
+    ReleaseFreedPictureMemory();  // the pictures' copies, freed once the reset took them back to the device
     if (player_ != nullptr && !player_->Playing()) StartNextTrack();
     return;
   }
@@ -79,6 +81,10 @@ void UnitScenes::Draw(float time) {
   // A scene that cannot begin is skipped for this frame; EndScene goes in either case.
   if (SUCCEEDED(device->BeginScene())) show->Render();
   device->EndScene();
+  if (time - lastMemoryRelease_ >= 10.0f || time < lastMemoryRelease_) {
+    ReleaseFreedPictureMemory();
+    lastMemoryRelease_ = time;
+  }
 }
 
 void UnitScenes::OnMediaEvent(int code) {

@@ -9,6 +9,10 @@
 //   Release()                 before a device reset and at shutdown
 //   OnMediaEvent(code)        a track ended (code 1): the next one starts
 //
+// Memory: the allocator keeps freed memory for the next picture (KeepPictureMemoryForReuse), which
+// while playing means what the driver freed after compiling shaders for new frames, or the pictures' copies
+// after a reset. Restore after a reset and Draw, every 10 s of application time, hand it back.
+//
 // Music goes on across a device reset: Release leaves the player alone, and a Restore after a reset starts
 // a track only when none is playing. A track that does not decode is skipped (music_playlist.h).
 //
@@ -77,6 +81,7 @@ class UnitScenes {
   std::optional<std::string> documentFile_;
   std::optional<std::vector<std::uint8_t>> documentBytes_;  // the file's bytes, read once
   AudioPlayer* player_ = nullptr;
+  float lastMemoryRelease_ = 0.0f;  // application time of the last hand-back
   std::array<UnitScene, 10> scenes_;
   std::size_t current_ = 0;
 };
