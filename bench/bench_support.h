@@ -1,6 +1,7 @@
 // What every benchmark starts from: a headless device of a given size, and the process's resident memory.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/gfx/device.h"
@@ -18,3 +19,9 @@ BenchDevice MakeBenchDevice(const char* name, UINT width, UINT height);
 // A line of /proc/self/status in MiB: "VmRSS:" (all resident memory) or "RssAnon:" (the resident part
 // of the heap and other private memory, leaving out the libraries' pages that the kernel may drop at will).
 double ResidentMiB(const char* field = "VmRSS:");
+
+// Milliseconds per call of `frame`, over `frames` calls after 10 of warm-up.
+struct Figures {
+  double mean, median, min;
+};
+Figures Measure(int frames, const std::function<void()>& frame);

@@ -4,12 +4,10 @@
 //
 //   gfx_picture_bench [frames]     (default 120, after 10 frames of warm-up)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "bench/bench_support.h"
 #include "platform/gfx/device.h"
@@ -84,17 +82,8 @@ int main(int argc, char** argv) {
     device->EndScene();
     device->Present();  // headless: waits until the frame is done
   };
-  for (int i = 0; i < 10; ++i) frame();
-  std::vector<double> times;
-  for (int i = 0; i < frames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  double sum = 0;
-  for (double t : times) sum += t;
+  const Figures f = Measure(frames, frame);
   std::printf("full-screen textured picture, %ux%u, %d frames: %.2f ms/frame mean, %.2f median, %.2f min\n", kWidth,
-              kHeight, frames, sum / frames, times[times.size() / 2], times.front());
+              kHeight, frames, f.mean, f.median, f.min);
   return 0;
 }

@@ -8,7 +8,6 @@
 //   slide_bench [frames]     (default 120, after 10 frames of warm-up)
 // Prints milliseconds per frame for both and their ratio (the target is at most 1.15).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,24 +57,6 @@ std::vector<std::uint8_t> PictureFile() {
     }
   }
   return bytes;
-}
-
-struct Figures {
-  double mean, median, min;
-};
-
-Figures Measure(int frames, const std::function<void()>& frame) {
-  for (int i = 0; i < 10; ++i) frame();
-  std::vector<double> times;
-  for (int i = 0; i < frames; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  double sum = 0;
-  for (double t : times) sum += t;
-  return {sum / frames, times[times.size() / 2], times.front()};
 }
 
 struct BaselineVertex {  // D3DFVF_XYZ | D3DFVF_TEX1

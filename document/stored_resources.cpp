@@ -25,36 +25,34 @@ std::vector<T> ReadList(DS_IOF_Virtual& ar, ReadOne read_one) {
   return values;
 }
 
-RecordTable ReadRecordTable(DS_IOF_Virtual& ar) {
-  RecordTable table;
+// A table of file keys, each with a list of values: the entry count, then per entry the key and its list.
+template <class Table, class ReadValue>
+Table ReadKeyedTable(DS_IOF_Virtual& ar, ReadValue read_value) {
+  Table table;
   std::uint32_t entries = 0;
   ar.ReadDword(entries);
   for (std::uint32_t i = 0; i < entries; ++i) {
     FileKey key = ReadKey(ar);
-    auto records = ReadList<ResourceRecord>(ar, [&] {
-      ResourceRecord record;
-      ar.ReadRecord(record);
-      return record;
-    });
-    table.try_emplace(std::move(key), std::move(records));
+    auto values = ReadList<typename Table::mapped_type::value_type>(ar, read_value);
+    table.try_emplace(std::move(key), std::move(values));
   }
   return table;
 }
 
+RecordTable ReadRecordTable(DS_IOF_Virtual& ar) {
+  return ReadKeyedTable<RecordTable>(ar, [&] {
+    ResourceRecord record;
+    ar.ReadRecord(record);
+    return record;
+  });
+}
+
 DelayTable ReadDelayTable(DS_IOF_Virtual& ar) {
-  DelayTable table;
-  std::uint32_t entries = 0;
-  ar.ReadDword(entries);
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    FileKey key = ReadKey(ar);
-    auto delays = ReadList<float>(ar, [&] {
-      float value = 0.0f;
-      ar.ReadFloat(value);
-      return value;
-    });
-    table.try_emplace(std::move(key), std::move(delays));
-  }
-  return table;
+  return ReadKeyedTable<DelayTable>(ar, [&] {
+    float value = 0.0f;
+    ar.ReadFloat(value);
+    return value;
+  });
 }
 
 MaskBlobTable ReadMaskTable(DS_IOF_Virtual& ar) {
@@ -77,22 +75,22 @@ MaskBlobTable ReadMaskTable(DS_IOF_Virtual& ar) {
 
 void WriteCount(DS_IOF_Virtual& ar, std::size_t count) { ar.WriteDword(static_cast<std::uint32_t>(count)); }
 
-void WriteRecordTable(DS_IOF_Virtual& ar, const RecordTable& table) {
+template <class Table, class WriteValue>
+void WriteKeyedTable(DS_IOF_Virtual& ar, const Table& table, WriteValue write_value) {
   WriteCount(ar, table.size());
-  for (const auto& [key, records] : table) {
+  for (const auto& [key, values] : table) {
     WriteKey(ar, key);
-    WriteCount(ar, records.size());
-    for (const ResourceRecord& record : records) ar.WriteRecord(record);
+    WriteCount(ar, values.size());
+    for (const auto& value : values) write_value(value);
   }
 }
 
+void WriteRecordTable(DS_IOF_Virtual& ar, const RecordTable& table) {
+  WriteKeyedTable(ar, table, [&](const ResourceRecord& record) { ar.WriteRecord(record); });
+}
+
 void WriteDelayTable(DS_IOF_Virtual& ar, const DelayTable& table) {
-  WriteCount(ar, table.size());
-  for (const auto& [key, delays] : table) {
-    WriteKey(ar, key);
-    WriteCount(ar, delays.size());
-    for (const float delay : delays) ar.WriteFloat(delay);
-  }
+  WriteKeyedTable(ar, table, [&](float delay) { ar.WriteFloat(delay); });
 }
 
 void WriteMaskTable(DS_IOF_Virtual& ar, const MaskBlobTable& table) {

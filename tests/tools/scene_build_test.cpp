@@ -2,10 +2,8 @@
 // bad descriptions refused with one line and no file written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,15 +12,11 @@
 #include <vector>
 
 #include "platform/image/image_encoder.h"
+#include "tests/tools/tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string out, err;
-};
 
 // A fresh folder per test: CTest runs the tests of this program side by side.
 fs::path Folder() {
@@ -35,17 +29,7 @@ fs::path Folder() {
 
 ToolRun Tool(const fs::path& dir, const std::string& arguments) {
   const fs::path errFile = dir.parent_path() / (dir.filename().string() + "-stderr.txt");
-  const std::string command = std::string(TESSALOOM_DOC) + " " + arguments + " 2>'" + errFile.string() + "'";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> chunk;
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) run.out.append(chunk.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return run;
+  return RunTool(std::string(TESSALOOM_DOC) + " " + arguments, errFile.string());
 }
 
 void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }

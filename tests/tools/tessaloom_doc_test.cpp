@@ -1,38 +1,22 @@
 // The inspector as a program: JSON on standard output, or the load error on standard error and exit 1.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/tools/tool_run.h"
 #include "tools/document_builder.h"
 
 namespace {
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string out, err;
-};
 
 ToolRun Inspect(const std::string& file) {
   // One file per test: CTest runs the tests of this program side by side.
   const std::string errFile = ::testing::TempDir() + "tessaloom-doc-stderr-" +
                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-  const std::string command = std::string(TESSALOOM_DOC) + " dump '" + file + "' 2>'" + errFile + "'";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> chunk;
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) run.out.append(chunk.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return run;
+  return RunTool(std::string(TESSALOOM_DOC) + " dump '" + file + "'", errFile);
 }
 
 std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
