@@ -6,7 +6,9 @@
 // the upload into the device weighs most; see bench/make_bench_pictures.sh.
 // "Load" is what a render unit does on its first restore: LoadDocument on the bytes, Build of every
 // slide, the picture position, then one frame drawn and presented. "Decode" is DecodePicture of the four
-// JPEG files in turn, nothing kept.
+// JPEG files in turn, nothing kept. Each repetition times both twice: from a trimmed heap, as in a new
+// process, and right after an untimed run of each, with the memory it uses mostly in place. The page
+// faults are printed beside the times, for on a virtual machine a new page costs microseconds.
 //
 // Memory: resident set size (VmRSS) after the load and first frame, less the size before it (device made,
 // the driver warmed up by a one-picture document, document bytes in memory), against document bytes +
@@ -17,6 +19,7 @@
 // The folder holds picture_1.jpg to picture_4.jpg, each 2048 × 1536.
 // Targets: load ≤ 0.8 × decode; memory ≤ 1.5 × (document + decoded pictures).
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -33,7 +36,9 @@
 #include "host/document_loader.h"
 #include "platform/gfx/device.h"
 #include "platform/image/picture.h"
+#include "platform/image/picture_memory.h"
 #include "platform/image/picture_texture.h"
+#include "document/picture_decode_queue.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
 
@@ -52,6 +57,13 @@ double CpuMilliseconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Page faults of the whole process so far: on a virtual machine each fresh page costs microseconds.
+double PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
@@ -116,6 +128,64 @@ LoadedDocument LoadToFirstFrame(Device& device, const std::vector<std::uint8_t>&
   return document;
 }
 
+// Wall time, CPU time of the whole process and page faults of one run of `work`.
+struct Sample {
+  double milliseconds = 0, cpu = 0, faults = 0;
+};
+
+template <typename Work>
+Sample Time(Work&& work) {
+  const double cpu = CpuMilliseconds(), faults = PageFaults();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return {Milliseconds(start), CpuMilliseconds() - cpu, PageFaults() - faults};
+}
+
+// The baseline: the four pictures decoded one after another, nothing kept.
+void DecodeInTurn(const std::vector<std::vector<std::uint8_t>>& jpegs) {
+  for (const auto& jpeg : jpegs) {
+    if (!DecodePicture(jpeg).ok()) {
+      std::fprintf(stderr, "document_load_bench: a picture does not decode\n");
+      std::exit(1);
+    }
+  }
+}
+
+// One load to its first frame, timed; then the document is dropped and the device lets go of its
+// textures, outside the time.
+Sample TimeLoad(Device& device, const std::vector<std::uint8_t>& bytes, Phases& phases) {
+  LoadedDocument document;
+  const Sample sample = Time([&] { document = LoadToFirstFrame(device, bytes, phases); });
+  document = LoadedDocument{};
+  if (SUCCEEDED(device.BeginScene())) device.EndScene();  // deletes what the document's objects retired
+  return sample;
+}
+
+// Loads against decodes over the repetitions. The ratio is taken within each repetition, where the two
+// ran moments apart, and its median printed: the machine's speed drifts more between repetitions.
+struct Series {
+  std::vector<double> load, decode, ratio, loadCpu, decodeCpu, loadFaults, decodeFaults;
+
+  void Add(const Sample& decodes, const Sample& loaded) {
+    decode.push_back(decodes.milliseconds);
+    decodeCpu.push_back(decodes.cpu);
+    decodeFaults.push_back(decodes.faults);
+    load.push_back(loaded.milliseconds);
+    loadCpu.push_back(loaded.cpu);
+    loadFaults.push_back(loaded.faults);
+    ratio.push_back(loaded.milliseconds / decodes.milliseconds);
+  }
+
+  void Print(const char* title, int repetitions) const {
+    std::printf("%s: load to first frame %.1f ms, four JPEG decodes one after another %.1f ms (medians of %d); "
+                "ratio %.2f (median of the repetitions' ratios, from %.2f to %.2f; target <= 0.8)\n",
+                title, Median(load), Median(decode), repetitions, Median(ratio),
+                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+    std::printf("  CPU time of the process: load %.1f ms, decodes %.1f ms; page faults: load %.0f, decodes %.0f\n",
+                Median(loadCpu), Median(decodeCpu), Median(loadFaults), Median(decodeFaults));
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,55 +239,52 @@ int main(int argc, char** argv) {
                 4 * kDecodedPictureBytes / (1024.0 * 1024.0), allowance, added / allowance);
   }
 
-  std::vector<double> load, decode, ratio, loadCpu, decodeCpu, read, build, frame, upload;
+  // Two pairs in each repetition. From a trimmed heap, both sides start as a new process would, where
+  // every page they use is new (on a virtual machine a new page costs microseconds). Then each side
+  // right after an untimed run of itself, so that the memory it uses is mostly in place already (the
+  // loader still trims once its pictures are on the device).
+  Series fresh, warm;
+  std::vector<double> read, build, frame, upload, workers;
   for (int r = 0; r < repetitions; ++r) {
-    double cpu = CpuMilliseconds();
-    auto start = std::chrono::steady_clock::now();
-    for (const auto& jpeg : jpegs) {
-      const Picture picture = DecodePicture(jpeg);
-      if (!picture.error.empty()) {
-        std::fprintf(stderr, "document_load_bench: %s\n", picture.error.c_str());
-        return 1;
-      }
-    }
-    decode.push_back(Milliseconds(start));
-    decodeCpu.push_back(CpuMilliseconds() - cpu);
-    // The device's part alone: textures made from the four pictures already decoded.
+    ReleaseFreedPictureMemory();
+    Sample decodes = Time([&] { DecodeInTurn(jpegs); });
+    ReleaseFreedPictureMemory();
+    Phases phases;  // of the load from a trimmed heap
+    fresh.Add(decodes, TimeLoad(*device, bytes, phases));
+    read.push_back(phases.read);
+    build.push_back(phases.build);
+    frame.push_back(phases.frame);
+    DecodeInTurn(jpegs);
+    decodes = Time([&] { DecodeInTurn(jpegs); });
+    Phases ignored;
+    (void)TimeLoad(*device, bytes, ignored);
+    warm.Add(decodes, TimeLoad(*device, bytes, ignored));
+
+    // The device's part alone: textures made from the four pictures already decoded, in memory advised
+    // as the loader advises it.
     std::vector<Picture> decoded;
     for (const auto& jpeg : jpegs) decoded.push_back(DecodePicture(jpeg));
-    start = std::chrono::steady_clock::now();
-    for (const Picture& picture : decoded) {
-      if (!MakePictureTexture(*device, picture, MipChain::Single)) {
-        std::fprintf(stderr, "document_load_bench: no texture\n");
-        return 1;
-      }
-    }
-    upload.push_back(Milliseconds(start));
+    const std::vector<std::span<const std::uint8_t>> inputs(jpegs.begin(), jpegs.end());
+    upload.push_back(Time([&] {
+                       const HugePicturePages hugePages(PeakDecodeBytes(inputs));
+                       for (const Picture& picture : decoded) (void)MakePictureTexture(*device, picture, MipChain::Single);
+                     }).milliseconds);
     decoded.clear();
-    cpu = CpuMilliseconds();
-    start = std::chrono::steady_clock::now();
-    {
-      Phases phases;
-      LoadedDocument document = LoadToFirstFrame(*device, bytes, phases);
-      load.push_back(Milliseconds(start));
-      loadCpu.push_back(CpuMilliseconds() - cpu);
-      ratio.push_back(load.back() / decode.back());
-      read.push_back(phases.read);
-      build.push_back(phases.build);
-      frame.push_back(phases.frame);
-    }
+    // The loader's decoding alone: the four on its worker threads, nothing uploaded.
+    workers.push_back(Time([&] {
+                        const HugePicturePages hugePages(PeakDecodeBytes(inputs));
+                        PictureDecodeQueue queue(inputs);
+                        for (std::size_t i = 0; i < inputs.size(); ++i) (void)queue.Take(i);
+                      }).milliseconds);
   }
-  // The ratio is taken within each repetition, where the load and the decodes it is held against ran
-  // moments apart, and its median printed: the machine's speed drifts more between repetitions.
-  std::printf("load to first frame: %.1f ms (median of %d); four JPEG decodes one after another: %.1f ms; "
-              "ratio %.2f (median of the repetitions' ratios, from %.2f to %.2f; target <= 0.8)\n",
-              Median(load), repetitions, Median(decode), Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()));
-  std::printf("  CPU time of the process: load %.1f ms, decodes %.1f ms\n", Median(loadCpu), Median(decodeCpu));
-  std::printf("  of which reading the document (decode and upload) %.1f ms, building the slides %.1f ms, the first "
-              "frame %.1f ms\n",
+  fresh.Print("from a trimmed heap", repetitions);
+  warm.Print("with the memory in place", repetitions);
+  std::printf("  the load from a trimmed heap: reading the document (decode and upload) %.1f ms, building the slides "
+              "%.1f ms, the first frame %.1f ms\n",
               Median(read), Median(build), Median(frame));
-  std::printf("  for comparison: four textures made from pictures already decoded %.1f ms\n", Median(upload));
+  std::printf("  for comparison: the four decoded on the loader's worker threads, nothing uploaded %.1f ms; four "
+              "textures made from pictures already decoded %.1f ms\n",
+              Median(workers), Median(upload));
   SetCurrentResourceManager(nullptr);
   SetCurrentDevice(nullptr);
   return 0;

@@ -15,6 +15,10 @@
 
 #include "platform/image/picture.h"
 
+// The most memory loading these pictures takes at once: every decoded picture (the device's copies)
+// and, for each worker, the picture in hand with the decoder's own buffers (about three pictures' worth).
+std::size_t PeakDecodeBytes(std::span<const std::span<const std::uint8_t>> inputs);
+
 class PictureDecodeQueue {
  public:
   // Starts decoding at once. The bytes must stay valid until the queue is destroyed.

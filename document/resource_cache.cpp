@@ -10,6 +10,7 @@
 #include "document/picture_decode_queue.h"
 #include "platform/gfx/effect_format.h"
 #include "platform/image/picture.h"
+#include "platform/image/picture_memory.h"
 #include "resources/program_resources.h"
 
 namespace {
@@ -137,8 +138,12 @@ std::vector<TextureInfo> ResourceCache::MakeTextures(std::span<const ResourceRec
       }
     }
   }
+  std::optional<HugePicturePages> hugePages;
   std::optional<PictureDecodeQueue> queue;
-  if (own.size() > 1) queue.emplace(own);
+  if (own.size() > 1) {
+    hugePages.emplace(PeakDecodeBytes(own));
+    queue.emplace(own);
+  }
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (slot[i] == SIZE_MAX || !queue) {
       infos[i] = MakeTexture(*records[i]);
@@ -146,6 +151,8 @@ std::vector<TextureInfo> ResourceCache::MakeTextures(std::span<const ResourceRec
       infos[i] = UploadPicture(*device_, queue->Take(slot[i]), 0, 0);  // freed once on the device
     }
   }
+  queue.reset();
+  hugePages.reset();
   if (!own.empty()) ReleaseFreedPictureMemory();  // the decode buffers, kept for reuse while loading
   return infos;
 }

@@ -7,7 +7,7 @@
 #include "host/command_line.h"
 #include "host/document_loader.h"
 #include "host/dozud_oriraduzore.h"
-#include "platform/image/picture_texture.h"
+#include "platform/image/picture_memory.h"
 
 int main(int argc, char** argv) {
   KeepPictureMemoryForReuse();  // before any thread

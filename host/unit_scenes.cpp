@@ -10,7 +10,7 @@
 #include "document/load_error.h"
 #include "platform/audio/audio_player.h"
 #include "platform/gfx/device.h"
-#include "platform/image/picture_texture.h"
+#include "platform/image/picture_memory.h"
 #include "slideshow/ds_slideshow_light.h"
 
 namespace {

@@ -69,6 +69,11 @@ Picture PictureError(std::string message) {
   return picture;
 }
 
+std::size_t DecodedPictureBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) return bytes.size();
+  return StbDecodedBytes(bytes);
+}
+
 Picture DecodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return PictureError("no bytes");
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) return ReadDds(bytes);

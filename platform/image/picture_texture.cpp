@@ -1,8 +1,6 @@
 // Device textures from decoded pictures: one upload per level, from the decoder's own buffer when it can.
 #include "platform/image/picture_texture.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -121,11 +119,3 @@ TexturePtr OwnTextureFromMemory(Device& device, std::span<const std::uint8_t> by
   if (!texture) std::fprintf(stderr, "picture: the device made no %s texture\n", PictureFormatName(picture.format));
   return texture;
 }
-
-void KeepPictureMemoryForReuse() {
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);  // larger than any picture the device takes (16384² would map)
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);    // freed pictures stay for the next; ReleaseFreedPictureMemory trims
-  mallopt(M_ARENA_MAX, 1);
-}
-
-void ReleaseFreedPictureMemory() { malloc_trim(0); }

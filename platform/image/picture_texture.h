@@ -45,13 +45,3 @@ TextureInfo TextureFromMemory(Device& device, std::span<const std::uint8_t> byte
 
 // The program's own "DDS" resources: full mip chain, no image info.
 TexturePtr OwnTextureFromMemory(Device& device, std::span<const std::uint8_t> bytes);
-
-// The allocator for picture loading, set once at the start of a process (before any thread), here and
-// nowhere else. A decoded picture is tens of MiB; by default glibc maps each such buffer fresh and unmaps
-// it when freed, so every picture (and the driver's copy of it) touches new pages, which costs more than
-// the decoding on a virtual machine. Served from the heap instead, and with one arena for all threads so
-// that the decoder threads' buffers are reused too, a freed buffer becomes the next picture's.
-void KeepPictureMemoryForReuse();
-// Hands the heap's free memory back to the system: call when a batch of pictures is on the device, so
-// that the buffers kept for reuse during the load do not stay resident after it.
-void ReleaseFreedPictureMemory();

@@ -29,7 +29,27 @@ std::string Reason(const char* what) {
   return std::string(what) + ": " + (why != nullptr ? why : "unknown reason");
 }
 
+bool WithinLimits(int width, int height) {
+  return width > 0 && height > 0 && static_cast<std::uint32_t>(width) <= kMaxPictureSide &&
+         static_cast<std::uint32_t>(height) <= kMaxPictureSide &&
+         std::uint64_t(width) * std::uint64_t(height) <= kMaxPicturePixels;
+}
+
+// Width and height from the header alone, within the picture limits; false when there is none.
+bool HeaderSize(std::span<const std::uint8_t> bytes, int* width, int* height) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX) || OtherStbFormat(bytes)) return false;
+  int channels = 0;
+  return stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), width,
+                               height, &channels) != 0 &&
+         WithinLimits(*width, *height);
+}
+
 }  // namespace
+
+std::size_t StbDecodedBytes(std::span<const std::uint8_t> bytes) {
+  int width = 0, height = 0;
+  return HeaderSize(bytes, &width, &height) ? std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+}
 
 Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return PictureError("picture bytes too large");
@@ -40,9 +60,7 @@ Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
   // The header alone first: a damaged size field is refused before stb allocates for it.
   int width = 0, height = 0, channels = 0;
   if (stbi_info_from_memory(data, size, &width, &height, &channels) == 0) return PictureError(Reason("not a picture"));
-  if (width <= 0 || height <= 0 || static_cast<std::uint32_t>(width) > kMaxPictureSide ||
-      static_cast<std::uint32_t>(height) > kMaxPictureSide ||
-      std::uint64_t(width) * std::uint64_t(height) > kMaxPicturePixels) {
+  if (!WithinLimits(width, height)) {
     return PictureError("picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range");
   }
   if (std::uint64_t(width) * std::uint64_t(height) > kMaxPixelsPerFileByte * bytes.size()) {

@@ -9,3 +9,7 @@
 // One level, X8R8G8B8 when the file has no alpha channel and A8R8G8B8 when it has one, as stored (no
 // EXIF orientation). The size is checked against the picture limits before any pixel is decoded.
 Picture DecodeWithStb(std::span<const std::uint8_t> bytes);
+
+// The bytes DecodeWithStb gives for these file bytes, from the header alone; 0 when the header is not
+// one stb reads or its size is out of the picture limits.
+std::size_t StbDecodedBytes(std::span<const std::uint8_t> bytes);

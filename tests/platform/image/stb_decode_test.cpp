@@ -81,6 +81,19 @@ TEST(StbDecode, JpegPhotoKeepsItsColoursWithinCompressionError) {
   EXPECT_LT(blue[2], 30);
 }
 
+TEST(StbDecode, TheHeaderGivesTheDecodedSizeBeforeDecoding) {
+  for (const Encoding encoding : {Encoding::Png, Encoding::TgaRle, Encoding::Bmp, Encoding::Jpeg}) {
+    SCOPED_TRACE(Name(encoding));
+    const Bytes bytes = Encode(Distinct(encoding == Encoding::TgaRle ? 4 : 3), encoding);
+    const Picture picture = DecodePicture(bytes);
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    EXPECT_EQ(DecodedPictureBytes(bytes), picture.levels[0].bytes.size());
+  }
+  Bytes huge = Encode(Distinct(3), Encoding::Png);
+  huge[18] = 0x4E, huge[19] = 0x20;  // 20000 wide: out of range, as DecodePicture refuses it
+  for (const Bytes& bytes : {Bytes{}, Bytes{'h', 'e', 'l', 'l', 'o'}, huge}) EXPECT_EQ(DecodedPictureBytes(bytes), 0u);
+}
+
 TEST(StbDecode, BytesThatAreNoPictureFailWithAReason) {
   const Bytes cases[] = {{}, {'h', 'e', 'l', 'l', 'o'}, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}};
   for (const Bytes& bytes : cases) {

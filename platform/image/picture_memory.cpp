@@ -1,0 +1,78 @@
+#include "platform/image/picture_memory.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Blocks from this size up are mapped on their own rather than served from the heap. Larger than any
+// picture the device takes (16384² would map).
+constexpr std::size_t kMapThreshold = std::size_t{256} << 20;
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+// Whether huge pages come only where asked for: the kernel's "madvise" mode. In "always" mode the heap
+// has them already, in "never" mode there are none to ask for.
+bool HugePagesOnRequest() {
+  static const bool on_request = [] {
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return modes.find("[madvise]") != std::string::npos;
+  }();
+  return on_request;
+}
+
+// Where the heap starts, from the process's map; 0 when there is no heap yet.
+std::uintptr_t HeapStart() {
+  std::ifstream in("/proc/self/maps");
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, "[heap]") == 0) return std::stoul(line, nullptr, 16);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void KeepPictureMemoryForReuse() {
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMapThreshold));
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);  // freed pictures stay for the next; ReleaseFreedPictureMemory trims
+  mallopt(M_ARENA_MAX, 1);
+}
+
+void ReleaseFreedPictureMemory() { malloc_trim(0); }
+
+HugePicturePages::HugePicturePages(std::size_t bytes) {
+  if (!HugePagesOnRequest()) return;
+  // The batch's memory comes from the heap's free stretches (what earlier loads freed and a trim gave
+  // back) and from its top. A block of the batch's size, allocated and freed at once, extends the top by
+  // that much without touching it; then the whole heap is advised. Stretches that hold live small blocks
+  // stay in small pages; the kernel makes a huge page only where 2 MiB are free and aligned.
+  // A block the allocator would map on its own is unmapped when freed, so the extension stops short of it.
+  bytes = std::min(bytes, kMapThreshold - kHugePage);
+  void* block = std::malloc(bytes);
+  if (block == nullptr) return;
+  const std::uintptr_t start = HeapStart();
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + bytes;
+  std::free(block);
+  if (start == 0 || end <= start) return;
+  first_ = (start + kHugePage - 1) & ~(kHugePage - 1);
+  last_ = std::max(first_, end & ~(kHugePage - 1));
+  // Part of the range may lie beyond the heap's end again once the block is freed; madvise still
+  // advises the part that is mapped and says ENOMEM for the rest.
+  if (last_ > first_ && madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_HUGEPAGE) != 0 &&
+      errno != ENOMEM) {
+    last_ = first_;
+  }
+}
+
+HugePicturePages::~HugePicturePages() {
+  // The huge pages in use stay as they are; only new ones are no longer made in the range.
+  if (last_ > first_) madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_NOHUGEPAGE);
+}
