@@ -7,6 +7,9 @@ namespace {
 
 constexpr GLint R = GL_RED, G = GL_GREEN, B = GL_BLUE, A = GL_ALPHA, ONE = GL_ONE, ZERO = GL_ZERO;
 
+// The 32-bit formats ask for unsized RGBA: the driver then stores texels in the order they are uploaded
+// (B, G, R, A, as Direct3D keeps them), so uploads and read-backs are copies. Asked for RGBA8, Mesa's
+// software driver stores R, G, B, A and swaps every texel of every upload, three times the upload's cost.
 // A8 reads as (0, 0, 0, a) and L8 as (l, l, l, 1), as Direct3D 9 samples them. V8U8 and V16U16 keep U in
 // r and V in g, signed, -1..1.
 constexpr std::array<TextureFormatInfo, 9> kFormats = {{
