@@ -4,9 +4,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -33,7 +32,9 @@ bool HugePagesOnRequest() {
 std::uintptr_t HeapStart() {
   std::ifstream in("/proc/self/maps");
   for (std::string line; std::getline(in, line);) {
-    if (line.size() > 6 && line.compare(line.size() - 6, 6, "[heap]") == 0) return std::stoul(line, nullptr, 16);
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, "[heap]") == 0) {
+      return static_cast<std::uintptr_t>(std::strtoull(line.c_str(), nullptr, 16));
+    }
   }
   return 0;
 }

@@ -16,12 +16,13 @@ void KeepPictureMemoryForReuse();
 // that the buffers kept for reuse during the load do not stay resident after it.
 void ReleaseFreedPictureMemory();
 
-// While a batch of pictures is decoded and uploaded, the heap it grows into is backed by 2 MiB pages
-// where the kernel offers them (transparent huge pages, "madvise" or "always"): one fault then serves
-// 512 pages, which makes a picture's first touch dozens of times cheaper. `bytes` is what the batch
-// will take at most (pictures, the driver's copies, the decoders' buffers); beyond it memory comes in
-// small pages as before. When the object goes, the range is taken off khugepaged's list again, so that
-// the holes a trim leaves are not filled back to 2 MiB while the document plays.
+// While a batch of pictures is decoded and uploaded, the heap is backed by 2 MiB pages where the kernel
+// offers them only on request (transparent huge pages in "madvise" mode): one fault then serves 512
+// pages, which makes a picture's first touch dozens of times cheaper on a virtual machine. `bytes` is
+// what the batch will take at most (pictures, the driver's copies, the decoders' buffers); the heap is
+// extended by that much first, untouched, so that the batch's growth is covered too. When the object
+// goes, the heap is taken off khugepaged's list again, so that the holes a trim leaves are not filled
+// back to 2 MiB while the document plays. Huge pages already made stay.
 class HugePicturePages {
  public:
   explicit HugePicturePages(std::size_t bytes);
