@@ -26,6 +26,7 @@
 #include "host/unit_scenes.h"
 #include "platform/audio/audio_player.h"
 #include "platform/gfx/device.h"
+#include "platform/image/picture_memory.h"
 #include "platform/window/host_events.h"
 
 namespace {
@@ -76,6 +77,7 @@ double Distance(const Mean& a, const Mean& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepPictureMemoryForReuse();  // as the player does, before any thread
   const long frames = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 20000L;
   const long resetEvery = argc > 2 ? std::max(0L, std::atol(argv[2])) : 0L;
   setenv("SDL_AUDIODRIVER", "dummy", 0);

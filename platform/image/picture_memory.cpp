@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,9 +61,13 @@ HugePicturePages::HugePicturePages(std::size_t bytes) {
   void* block = std::malloc(bytes);
   if (block == nullptr) return;
   const std::uintptr_t start = HeapStart();
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + bytes;
+  const auto heap_end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const auto block_start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t end = block_start + bytes;
   std::free(block);
-  if (start == 0 || end <= start) return;
+  // A block mapped on its own (the allocator not set up by KeepPictureMemoryForReuse, or another
+  // allocator altogether, as under a sanitizer) lies outside the heap: nothing to advise then.
+  if (start == 0 || block_start < start || end > heap_end) return;
   first_ = (start + kHugePage - 1) & ~(kHugePage - 1);
   last_ = std::max(first_, end & ~(kHugePage - 1));
   // Part of the range may lie beyond the heap's end again once the block is freed; madvise still
