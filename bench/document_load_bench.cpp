@@ -267,7 +267,9 @@ int main(int argc, char** argv) {
     const std::vector<std::span<const std::uint8_t>> inputs(jpegs.begin(), jpegs.end());
     upload.push_back(Time([&] {
                        const HugePicturePages hugePages(PeakDecodeBytes(inputs));
-                       for (const Picture& picture : decoded) (void)MakePictureTexture(*device, picture, MipChain::Single);
+                       for (const Picture& picture : decoded) {
+                         (void)MakePictureTexture(*device, picture, MipChain::Single);
+                       }
                      }).milliseconds);
     decoded.clear();
     // The loader's decoding alone: the four on its worker threads, nothing uploaded.

@@ -48,7 +48,8 @@ bool HeaderSize(std::span<const std::uint8_t> bytes, int* width, int* height) {
 
 std::size_t StbDecodedBytes(std::span<const std::uint8_t> bytes) {
   int width = 0, height = 0;
-  return HeaderSize(bytes, &width, &height) ? std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+  if (!HeaderSize(bytes, &width, &height)) return 0;
+  return std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
 Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
