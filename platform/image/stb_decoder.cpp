@@ -3,6 +3,7 @@
 
 #include <stb_image.h>
 
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -87,14 +88,17 @@ Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
   level.pitch = RowPitch(picture.format, level.width);
   level.bytes.resize(LevelSize(picture.format, level.width, level.height));
 
-  // stb gives R, G, B, A bytes; Direct3D's 32-bit formats keep B, G, R, A in memory.
+  // stb gives R, G, B, A bytes; Direct3D's 32-bit formats keep B, G, R, A in memory. A texel at a time,
+  // red and blue swapped in the little-endian word: a loop the compiler vectorises.
   const stbi_uc* in = rgba.get();
   std::uint8_t* out = level.bytes.data();
+  static_assert(std::endian::native == std::endian::little, "texels are swapped as little-endian words");
+  const std::uint32_t opaque = alpha ? 0u : 0xFF000000u;
   for (std::size_t i = 0, n = level.bytes.size(); i < n; i += 4) {
-    out[i + 0] = in[i + 2];
-    out[i + 1] = in[i + 1];
-    out[i + 2] = in[i + 0];
-    out[i + 3] = alpha ? in[i + 3] : std::uint8_t{0xFF};
+    std::uint32_t texel;
+    std::memcpy(&texel, in + i, 4);
+    texel = (texel & 0xFF00FF00u) | ((texel >> 16) & 0xFFu) | ((texel & 0xFFu) << 16) | opaque;
+    std::memcpy(out + i, &texel, 4);
   }
   return picture;
 }
