@@ -7,6 +7,7 @@
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "document/load_error.h"
+#include "platform/image/picture_memory.h"
 #include "resources/appended_document.h"
 #include "resources/program_resources.h"
 #include "slideshow/ds_slide_container.h"
@@ -69,7 +70,11 @@ LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
 
   const ObjectHeader storeHeader = ReadObjectHeader(ar);  // the name is not used; the version is
   document.store = std::make_unique<DS_DocResManager>(CurrentDevice());
-  document.store->Read(ar, storeHeader.version);
+  {
+    // The store copies the files it holds (most of the document's bytes) before it decodes pictures.
+    const HugePicturePages hugePages(bytes.size());
+    document.store->Read(ar, storeHeader.version);
+  }
   SetCurrentResourceManager(document.store.get());
   return document;
 }

@@ -40,6 +40,18 @@ std::uintptr_t HeapStart() {
   return 0;
 }
 
+// The range advised while loading; nested advice (a document's load, a batch of pictures inside it)
+// widens it and the outermost ends it. The host's thread only.
+struct HugeAdvice {
+  int depth = 0;
+  std::uintptr_t first = 0, last = 0;  // 2 MiB aligned; first == last while nothing is advised
+};
+
+HugeAdvice& CurrentAdvice() {
+  static HugeAdvice advice;
+  return advice;
+}
+
 }  // namespace
 
 void KeepPictureMemoryForReuse() {
@@ -51,6 +63,8 @@ void KeepPictureMemoryForReuse() {
 void ReleaseFreedPictureMemory() { malloc_trim(0); }
 
 HugePicturePages::HugePicturePages(std::size_t bytes) {
+  HugeAdvice& advice = CurrentAdvice();
+  ++advice.depth;
   if (!HugePagesOnRequest()) return;
   // The batch's memory comes from the heap's free stretches (what earlier loads freed and a trim gave
   // back) and from its top. A block of the batch's size, allocated and freed at once, extends the top by
@@ -68,17 +82,22 @@ HugePicturePages::HugePicturePages(std::size_t bytes) {
   // A block mapped on its own (the allocator not set up by KeepPictureMemoryForReuse, or another
   // allocator altogether, as under a sanitizer) lies outside the heap: nothing to advise then.
   if (start == 0 || block_start < start || end > heap_end) return;
-  first_ = (start + kHugePage - 1) & ~(kHugePage - 1);
-  last_ = std::max(first_, end & ~(kHugePage - 1));
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = end & ~(kHugePage - 1);
+  if (last <= first) return;
   // Part of the range may lie beyond the heap's end again once the block is freed; madvise still
   // advises the part that is mapped and says ENOMEM for the rest.
-  if (last_ > first_ && madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_HUGEPAGE) != 0 &&
-      errno != ENOMEM) {
-    last_ = first_;
-  }
+  if (madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) != 0 && errno != ENOMEM) return;
+  advice.first = advice.last > advice.first ? std::min(advice.first, first) : first;
+  advice.last = std::max(advice.last, last);
 }
 
 HugePicturePages::~HugePicturePages() {
+  HugeAdvice& advice = CurrentAdvice();
+  if (--advice.depth > 0) return;
   // The huge pages in use stay as they are; only new ones are no longer made in the range.
-  if (last_ > first_) madvise(reinterpret_cast<void*>(first_), last_ - first_, MADV_NOHUGEPAGE);
+  if (advice.last > advice.first) {
+    madvise(reinterpret_cast<void*>(advice.first), advice.last - advice.first, MADV_NOHUGEPAGE);
+  }
+  advice = {};
 }

@@ -22,15 +22,13 @@ void ReleaseFreedPictureMemory();
 // what the batch will take at most (pictures, the driver's copies, the decoders' buffers); the heap is
 // extended by that much first, untouched, so that the batch's growth is covered too. When the object
 // goes, the heap is taken off khugepaged's list again, so that the holes a trim leaves are not filled
-// back to 2 MiB while the document plays. Huge pages already made stay.
+// back to 2 MiB while the document plays. Huge pages already made stay. One may live inside another (a
+// document's load, and the batch of its pictures): the advice then lasts until the outer one goes.
+// The host's thread only.
 class HugePicturePages {
  public:
   explicit HugePicturePages(std::size_t bytes);
   ~HugePicturePages();
   HugePicturePages(const HugePicturePages&) = delete;
   HugePicturePages& operator=(const HugePicturePages&) = delete;
-
- private:
-  std::uintptr_t first_ = 0;  // 2 MiB aligned; first_ == last_ when nothing was advised
-  std::uintptr_t last_ = 0;
 };
