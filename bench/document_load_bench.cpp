@@ -6,9 +6,10 @@
 // the upload into the device weighs most; see bench/make_bench_pictures.sh.
 // "Load" is what a render unit does on its first restore: LoadDocument on the bytes, Build of every
 // slide, the picture position, then one frame drawn and presented. "Decode" is DecodePicture of the four
-// JPEG files in turn, nothing kept. Each repetition times both twice: from a trimmed heap, as in a new
-// process, and right after an untimed run of each, with the memory it uses mostly in place. The page
-// faults are printed beside the times, for on a virtual machine a new page costs microseconds.
+// JPEG files in turn, nothing kept. Each repetition times both from a trimmed heap, as in a new process
+// (the decodes once more in memory advised for huge pages, as the loader advises it), and right after
+// an untimed run of each, with the memory it uses mostly in place. The page faults are printed beside
+// the times, for on a virtual machine a new page costs microseconds.
 //
 // Memory: resident set size (VmRSS) after the load and first frame, less the size before it (device made,
 // the driver warmed up by a one-picture document, document bytes in memory), against document bytes +
@@ -239,18 +240,27 @@ int main(int argc, char** argv) {
                 4 * kDecodedPictureBytes / (1024.0 * 1024.0), allowance, added / allowance);
   }
 
-  // Two pairs in each repetition. From a trimmed heap, both sides start as a new process would, where
-  // every page they use is new (on a virtual machine a new page costs microseconds). Then each side
+  // Three pairs in each repetition. From a trimmed heap, both sides start as a new process would, where
+  // every page they use is new (on a virtual machine a new page costs microseconds); the same load is
+  // also held against decodes in memory advised for huge pages as the loader advises it. Then each side
   // right after an untimed run of itself, so that the memory it uses is mostly in place already (the
   // loader still trims once its pictures are on the device).
-  Series fresh, warm;
+  Series fresh, freshAdvised, warm;
   std::vector<double> read, build, frame, upload, workers;
+  const std::vector<std::span<const std::uint8_t>> inputs(jpegs.begin(), jpegs.end());
   for (int r = 0; r < repetitions; ++r) {
     ReleaseFreedPictureMemory();
     Sample decodes = Time([&] { DecodeInTurn(jpegs); });
     ReleaseFreedPictureMemory();
     Phases phases;  // of the load from a trimmed heap
-    fresh.Add(decodes, TimeLoad(*device, bytes, phases));
+    const Sample freshLoad = TimeLoad(*device, bytes, phases);
+    fresh.Add(decodes, freshLoad);
+    ReleaseFreedPictureMemory();
+    decodes = Time([&] {
+      const HugePicturePages hugePages(PeakDecodeBytes(inputs));
+      DecodeInTurn(jpegs);
+    });
+    freshAdvised.Add(decodes, freshLoad);
     read.push_back(phases.read);
     build.push_back(phases.build);
     frame.push_back(phases.frame);
@@ -264,7 +274,6 @@ int main(int argc, char** argv) {
     // as the loader advises it.
     std::vector<Picture> decoded;
     for (const auto& jpeg : jpegs) decoded.push_back(DecodePicture(jpeg));
-    const std::vector<std::span<const std::uint8_t>> inputs(jpegs.begin(), jpegs.end());
     upload.push_back(Time([&] {
                        const HugePicturePages hugePages(PeakDecodeBytes(inputs));
                        for (const Picture& picture : decoded) {
@@ -280,6 +289,7 @@ int main(int argc, char** argv) {
                       }).milliseconds);
   }
   fresh.Print("from a trimmed heap", repetitions);
+  freshAdvised.Print("from a trimmed heap, the decodes also in memory advised for huge pages", repetitions);
   warm.Print("with the memory in place", repetitions);
   std::printf("  the load from a trimmed heap: reading the document (decode and upload) %.1f ms, building the slides "
               "%.1f ms, the first frame %.1f ms\n",
