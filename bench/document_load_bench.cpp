@@ -19,7 +19,6 @@
 //   document_load_bench 5 bench/pictures-smooth
 // The folder holds picture_1.jpg to picture_4.jpg, each 2048 × 1536.
 // Targets: load ≤ 0.8 × decode; memory ≤ 1.5 × (document + decoded pictures).
-#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -34,12 +33,12 @@
 
 #include "bench/bench_support.h"
 #include "document/current.h"
+#include "document/picture_decode_queue.h"
 #include "host/document_loader.h"
 #include "platform/gfx/device.h"
 #include "platform/image/picture.h"
 #include "platform/image/picture_memory.h"
 #include "platform/image/picture_texture.h"
-#include "document/picture_decode_queue.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
 
@@ -220,7 +219,7 @@ int main(int argc, char** argv) {
     Phases ignored;
     LoadToFirstFrame(*device, BuildDocument(small), ignored);
   }
-  malloc_trim(0);
+  ReleaseFreedPictureMemory();
 
   // Memory, before anything else has been loaded.
   {
@@ -231,7 +230,7 @@ int main(int argc, char** argv) {
     std::printf("memory after reading the document %.1f MiB, after building the slides %.1f MiB, after the first "
                 "frame %.1f MiB (all less the %.1f MiB before)\n",
                 phases.readMiB - before, phases.buildMiB - before, phases.frameMiB - before, before);
-    malloc_trim(0);
+    ReleaseFreedPictureMemory();
     const double addedTrimmed = ResidentMiB() - before;
     const double allowance = (static_cast<double>(bytes.size()) + 4 * kDecodedPictureBytes) / (1024.0 * 1024.0);
     std::printf("memory: a loaded document adds %.1f MiB resident (%.1f MiB after malloc_trim); document %.1f MiB + "
@@ -248,6 +247,7 @@ int main(int argc, char** argv) {
   Series fresh, freshAdvised, warm;
   std::vector<double> read, build, frame, upload, workers;
   const std::vector<std::span<const std::uint8_t>> inputs(jpegs.begin(), jpegs.end());
+  const std::size_t peakBytes = PeakDecodeBytes(inputs);  // as the loader advises for the four
   for (int r = 0; r < repetitions; ++r) {
     ReleaseFreedPictureMemory();
     Sample decodes = Time([&] { DecodeInTurn(jpegs); });
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     fresh.Add(decodes, freshLoad);
     ReleaseFreedPictureMemory();
     decodes = Time([&] {
-      const HugePicturePages hugePages(PeakDecodeBytes(inputs));
+      const HugePicturePages hugePages(peakBytes);
       DecodeInTurn(jpegs);
     });
     freshAdvised.Add(decodes, freshLoad);
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     std::vector<Picture> decoded;
     for (const auto& jpeg : jpegs) decoded.push_back(DecodePicture(jpeg));
     upload.push_back(Time([&] {
-                       const HugePicturePages hugePages(PeakDecodeBytes(inputs));
+                       const HugePicturePages hugePages(peakBytes);
                        for (const Picture& picture : decoded) {
                          (void)MakePictureTexture(*device, picture, MipChain::Single);
                        }
@@ -283,7 +283,6 @@ int main(int argc, char** argv) {
     decoded.clear();
     // The loader's decoding alone: the four on its worker threads, nothing uploaded.
     workers.push_back(Time([&] {
-                        const HugePicturePages hugePages(PeakDecodeBytes(inputs));
                         PictureDecodeQueue queue(inputs);
                         for (std::size_t i = 0; i < inputs.size(); ++i) (void)queue.Take(i);
                       }).milliseconds);

@@ -23,7 +23,10 @@ std::size_t PeakDecodeBytes(std::span<const std::span<const std::uint8_t>> input
 }
 
 PictureDecodeQueue::PictureDecodeQueue(std::vector<std::span<const std::uint8_t>> inputs)
-    : inputs_(std::move(inputs)), results_(inputs_.size()), taken_(inputs_.size(), false) {
+    : inputs_(std::move(inputs)),
+      hugePages_(PeakDecodeBytes(inputs_)),
+      results_(inputs_.size()),
+      taken_(inputs_.size(), false) {
   for (std::size_t i = 0, n = WorkerCount(inputs_.size()); i < n; ++i) workers_.emplace_back([this] { Work(); });
 }
 

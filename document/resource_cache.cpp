@@ -138,12 +138,8 @@ std::vector<TextureInfo> ResourceCache::MakeTextures(std::span<const ResourceRec
       }
     }
   }
-  std::optional<HugePicturePages> hugePages;
   std::optional<PictureDecodeQueue> queue;
-  if (own.size() > 1) {
-    hugePages.emplace(PeakDecodeBytes(own));
-    queue.emplace(own);
-  }
+  if (own.size() > 1) queue.emplace(own);
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (slot[i] == SIZE_MAX || !queue) {
       infos[i] = MakeTexture(*records[i]);
@@ -151,8 +147,7 @@ std::vector<TextureInfo> ResourceCache::MakeTextures(std::span<const ResourceRec
       infos[i] = UploadPicture(*device_, queue->Take(slot[i]), 0, 0);  // freed once on the device
     }
   }
-  queue.reset();
-  hugePages.reset();
+  queue.reset();  // its huge-page advice ends before the trim
   if (!own.empty()) ReleaseFreedPictureMemory();  // the decode buffers, kept for reuse while loading
   return infos;
 }

@@ -69,14 +69,22 @@ Picture PictureError(std::string message) {
   return picture;
 }
 
+namespace {
+
+bool IsDds(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0;
+}
+
+}  // namespace
+
 std::size_t DecodedPictureBytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) return bytes.size();
+  if (IsDds(bytes)) return bytes.size();
   return StbDecodedBytes(bytes);
 }
 
 Picture DecodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return PictureError("no bytes");
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) return ReadDds(bytes);
+  if (IsDds(bytes)) return ReadDds(bytes);
 
   Picture picture = DecodeWithStb(bytes);
   if (picture.ok() && IsJpeg(bytes)) ApplyExifOrientation(picture, ReadExifOrientation(bytes));
