@@ -54,3 +54,31 @@ Figures Measure(int frames, const std::function<void()>& frame) {
   for (double t : times) sum += t;
   return {sum / frames, times[times.size() / 2], times.front()};
 }
+
+std::vector<std::uint8_t> BenchPictureFile(UINT width, UINT height) {
+  const std::uint32_t rowBytes = (width * 3 + 3) / 4 * 4, imageBytes = rowBytes * height;
+  std::vector<std::uint8_t> bytes(54 + imageBytes, 0);
+  auto put = [&bytes](std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, 54 + imageBytes, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, imageBytes, 4);
+  for (UINT row = 0; row < height; ++row) {
+    const UINT y = height - 1 - row;  // bottom row first
+    std::uint8_t* out = &bytes[54 + static_cast<std::size_t>(row) * rowBytes];
+    for (UINT x = 0; x < width; ++x, out += 3) {
+      out[0] = static_cast<std::uint8_t>((x ^ y) & 0xFF);  // blue
+      out[1] = static_cast<std::uint8_t>(y & 0xFF);        // green
+      out[2] = static_cast<std::uint8_t>(x & 0xFF);        // red
+    }
+  }
+  return bytes;
+}

@@ -136,6 +136,24 @@ TEST_F(SpritePixels, AdditiveSpritesBrightenWhatLiesBeneathAndNormalOnesCoverItB
   }
 }
 
+TEST_F(SpritePixels, FrozenSpritesStandWhereTheyWereDrawnWhileTheyMove) {
+  for (const int frozen : {1, 0}) {
+    SCOPED_TRACE(frozen);
+    show_ = std::make_unique<DS_SlideShow_Light>();
+    std::unique_ptr<DS_FlowConstructor> flow = Squares(6);
+    flow->speed.Set(50);
+    flow->flowSpeed = 40.0f;
+    flow->direction.Set(270);
+    flow->frozen.Set(frozen);
+    Show(std::move(flow));
+    const FramePixels first = Frame(0.1f);
+    const float y = Sprites()[0].position.y;
+    const FramePixels second = Frame(0.3f);
+    EXPECT_NE(Sprites()[0].position.y, y) << "the sprites move";
+    EXPECT_EQ(first.rgba == second.rgba, frozen != 0);
+  }
+}
+
 TEST_F(SpritePixels, AfterADeviceResetTheSpritesDrawAsBefore) {
   Show(Squares(6));
   const FramePixels before = Frame(0.5f);
