@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/current.h"
+#include "document/ds_doc_res_manager.h"
 #include "platform/gfx/egl_context.h"
 
 BenchDevice MakeBenchDevice(const char* name, UINT width, UINT height) {
@@ -81,4 +82,18 @@ std::vector<std::uint8_t> BenchPictureFile(UINT width, UINT height) {
     }
   }
   return bytes;
+}
+
+std::optional<FileKey> StoreBenchPicture(const char* name, DS_DocResManager& store, const ds_string& path,
+                                         std::vector<std::uint8_t> bytes) {
+  ResourceRecord record;
+  record.path = path;
+  record.data = std::move(bytes);
+  const FileKey key = store.AddImage(record)->Key();
+  const FrameSet& set = store.GetImage(DS_FileLink3(key.name, key.number));
+  if (set.frames.empty() || !set.frames[0]) {
+    std::fprintf(stderr, "%s: the picture %s did not load\n", name, ToUtf8(path).c_str());
+    return std::nullopt;
+  }
+  return key;
 }

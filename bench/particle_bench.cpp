@@ -99,31 +99,23 @@ int main(int argc, char** argv) {
 
   DS_DocResManager store(device);
   SetCurrentResourceManager(&store);
-  ResourceRecord record;
-  record.path = u"bench.bmp";
-  record.data = BenchPictureFile(kPictureWidth, kPictureHeight);
-  const FileKey picture = store.AddImage(record)->Key();
-  ResourceRecord spriteRecord;
-  spriteRecord.path = u"disc.png";
-  spriteRecord.data = DiscFile();
-  const FileKey sprite = store.AddImage(spriteRecord)->Key();
-  const FrameSet& disc = store.GetImage(DS_FileLink3(sprite.name, sprite.number));
-  if (disc.frames.empty() || !disc.frames[0]) {
-    std::fprintf(stderr, "particle_bench: the sprite did not load\n");
-    return 1;
-  }
+  const std::optional<FileKey> picture =
+      StoreBenchPicture("particle_bench", store, u"bench.bmp", BenchPictureFile(kPictureWidth, kPictureHeight));
+  const std::optional<FileKey> sprite = StoreBenchPicture("particle_bench", store, u"disc.png", DiscFile());
+  if (!picture || !sprite) return 1;
+  const FrameSet& disc = store.GetImage(DS_FileLink3(sprite->name, sprite->number));
 
   // Fill at 1920 × 1080 shows the 2048-wide picture at 1920 / 2048: a sprite of 32 screen pixels is
   // 32 × 2048 / 1920 picture pixels.
   const float pictureScale = static_cast<float>(kPictureWidth) / static_cast<float>(kWidth);
 
   Show plain, quad, snow, busy;
-  plain.show->slides.push_back(PictureSlide(picture));
-  quad.show->slides.push_back(PictureSlide(picture));
-  snow.show->slides.push_back(PictureSlide(picture));
-  snow.show->slides[0]->constructors.push_back(Snow(sprite, kSprites, kSpritePixels * pictureScale));
-  busy.show->slides.push_back(PictureSlide(picture));
-  busy.show->slides[0]->constructors.push_back(Snow(sprite, 5000, 16.0f));
+  plain.show->slides.push_back(PictureSlide(*picture));
+  quad.show->slides.push_back(PictureSlide(*picture));
+  snow.show->slides.push_back(PictureSlide(*picture));
+  snow.show->slides[0]->constructors.push_back(Snow(*sprite, kSprites, kSpritePixels * pictureScale));
+  busy.show->slides.push_back(PictureSlide(*picture));
+  busy.show->slides[0]->constructors.push_back(Snow(*sprite, 5000, 16.0f));
   for (Show* s : {&plain, &quad, &snow, &busy}) {
     s->show->BuildSlides();
     s->show->SetPicturePosition(2);

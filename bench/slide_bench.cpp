@@ -80,15 +80,10 @@ int main(int argc, char** argv) {
   // The store holds the picture, as a loaded document's store does.
   DS_DocResManager store(device);
   SetCurrentResourceManager(&store);
-  ResourceRecord record;
-  record.path = u"bench.bmp";
-  record.data = BenchPictureFile(kPictureWidth, kPictureHeight);
-  const FileKey picture = store.AddImage(record)->Key();
-  const FrameSet& frameSet = store.GetImage(DS_FileLink3(picture.name, picture.number));
-  if (frameSet.frames.empty() || !frameSet.frames[0]) {
-    std::fprintf(stderr, "slide_bench: the picture did not load\n");
-    return 1;
-  }
+  const std::optional<FileKey> picture =
+      StoreBenchPicture("slide_bench", store, u"bench.bmp", BenchPictureFile(kPictureWidth, kPictureHeight));
+  if (!picture) return 1;
+  const FrameSet& frameSet = store.GetImage(DS_FileLink3(picture->name, picture->number));
 
   // Two slides of 20 s, fading in for 10 s and out for 10 s: the first starts with its fade-in over, so
   // every measured frame is inside its fade-out.
@@ -99,7 +94,7 @@ int main(int argc, char** argv) {
     slide->displayTime.Set(0);
     slide->fadeOutTime.Set(10);
     slide->layer = std::make_shared<DS_2D_Light>();
-    slide->layer->pictureLink.Set(picture);
+    slide->layer->pictureLink.Set(*picture);
     slide->layer->camera.motion.Set(1);
     slide->layer->camera.zoom.Set(120);
     show.slides.push_back(slide);

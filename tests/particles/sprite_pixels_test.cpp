@@ -11,34 +11,15 @@
 #include "particles/ds_sprite_array_obj.h"
 #include "platform/random/random.h"
 #include "tests/platform/gfx/gl_test_util.h"
-#include "tests/slideshow/show_fixtures.h"
+#include "tests/slideshow/headless_slide_test.h"
 
 namespace {
 
-constexpr UINT kScreenW = 640, kScreenH = 360;
 constexpr D3DCOLOR kPicture = 0xFF404040;  // grey 64
 constexpr D3DCOLOR kSprite = 0xFF808080;   // grey 128
 
-class SpritePixels : public ::testing::Test {
+class SpritePixels : public HeadlessSlideTest {
  protected:
-  void SetUp() override {
-    RegisterShowClasses();
-    ResetSceneRand();
-    std::string error;
-    context_ = CreateHeadlessContext(&error);
-    ASSERT_TRUE(context_) << error;
-    params_.BackBufferWidth = kScreenW;
-    params_.BackBufferHeight = kScreenH;
-    device_ = Device::Create(*context_, params_);
-    ASSERT_TRUE(device_);
-    SetCurrentDevice(device_.get());
-    store_ = std::make_unique<TestStore>(device_.get());
-  }
-  void TearDown() override {
-    store_.reset();
-    SetCurrentDevice(nullptr);
-  }
-
   // A show of one still slide whose picture covers the screen pixel for pixel (a picture pixel is a
   // screen pixel), with `flow` on it.
   void Show(std::unique_ptr<DS_FlowConstructor> flow) {
@@ -79,10 +60,6 @@ class SpritePixels : public ::testing::Test {
     return dynamic_cast<const DS_SpriteArrayObj&>(*show_->slides[0]->objects[0]).sprites;
   }
 
-  std::unique_ptr<GlContext> context_;
-  D3DPRESENT_PARAMETERS params_;
-  std::unique_ptr<Device> device_;
-  std::unique_ptr<TestStore> store_;
   std::unique_ptr<DS_SlideShow_Light> show_ = std::make_unique<DS_SlideShow_Light>();
 };
 
