@@ -24,6 +24,11 @@ std::vector<std::uint8_t> BuildDocument(const DocumentDescription& description) 
     slide->layer->camera.motion.Set(s.motion);
     slide->layer->camera.zoom.Set(s.zoom);
     slide->layer->camera.speed.Set(s.speed);
+    if (!s.layerBytes.empty()) {
+      ResourceBuffer buffer(s.layerBytes);
+      ArchiveReader reader(buffer);
+      slide->layer = CountedPtr<DS_2D_Light>(ReadLayer(reader));
+    }
     for (const std::vector<std::uint8_t>& bytes : s.objects) {
       ResourceBuffer buffer(bytes);
       ArchiveReader reader(buffer);

@@ -33,6 +33,9 @@ struct SlideEntry {
   unsigned speed = 50;    // camera: 50 is real time
   // The slide's objects, each a stored constructor (class header and fields) in drawing order.
   std::vector<std::vector<std::uint8_t>> objects{};
+  // A stored layer of another class than the plain one; when given, it replaces the picture and camera
+  // fields above.
+  std::vector<std::uint8_t> layerBytes{};
 };
 
 struct TrackEntry {

@@ -72,8 +72,88 @@ const ClassSpec kFlow{u"DS_FlowConstructor",
 
 const ClassSpec kRain{u"DS_RainConstructor", 1, {}, &kFlow};
 
-const ClassSpec* const kLayers[] = {&kImageLayer};
-const ClassSpec* const kConstructors[] = {&kFlow, &kRain};
+// [SECTION] Brush effects
+
+const ClassSpec kFxConstructor{u"DS_FX_Constructor",
+                               2,
+                               {{"speed", K::UInt},
+                                {"effectMode", K::Int},
+                                {"brushId", K::String},
+                                {"brushText", K::String},
+                                {"brushFlag", K::Bool},
+                                {"effectFile", K::Link},
+                                {"scale", K::UInt, 2}},
+                               &kConstructorBase};
+
+const ClassSpec kPatternBrush{u"DS_PatternBrush",
+                              1,
+                              {{"pattern", K::Link},
+                               {"flipV", K::Int},
+                               {"flipU", K::Int},
+                               {"angle", K::UInt},
+                               {"patternSize", K::UInt},
+                               {"shiftX", K::UInt},
+                               {"shiftY", K::UInt}},
+                              &kFxConstructor};
+const ClassSpec kPatternBrushC{u"DS_PatternBrushC", 1, {}, &kPatternBrush};
+const ClassSpec kBackgroundCopy{u"DS_BackgroundCopy",
+                                1,
+                                {{"sourceRectangle", K::Rectangle}, {"yFlag", K::Int}, {"xFlag", K::Int}},
+                                &kFxConstructor};
+const ClassSpec kWaves{u"DS_WavesFX",
+                       1,
+                       {{"amplitude", K::UInt}, {"wavelength", K::UInt}, {"direction", K::UInt}, {"reverseNormal", K::Int}},
+                       &kFxConstructor};
+const ClassSpec kWater{u"DS_WaterFX",
+                       1,
+                       {{"lens", K::UInt},
+                        {"bumpScale", K::UInt},
+                        {"drift", K::UInt},
+                        {"rippleLength", K::UInt},
+                        {"direction", K::UInt},
+                        {"shadows", K::UInt},
+                        {"lightHeight", K::UInt},
+                        {"color", K::Dword},
+                        {"bumpMap", K::Link}},
+                       &kFxConstructor};
+const ClassSpec kLight{u"DS_LightFX", 1, {{"intensity", K::UInt}, {"lightMode", K::Int}}, &kFxConstructor};
+const ClassSpec kFire{u"DS_FireFX",
+                      2,
+                      {{"fireQuad", K::Quad, 2},
+                       {"color1", K::Dword, 2},
+                       {"color2", K::Dword, 2},
+                       {"reservedMode", K::Int, 2},
+                       {"pattern", K::Link, 2},
+                       {"noise", K::Link, 2},
+                       {"reservedValue", K::Int, 2},
+                       {"density", K::UInt, 2},
+                       {"brightness", K::UInt, 2},
+                       {"patternRepeat", K::UInt, 2}},
+                      &kFxConstructor};
+const ClassSpec kDirectionBased{u"DS_DirectionBased", 1, {{"amount", K::UInt}, {"direction", K::UInt}}, &kFxConstructor};
+const ClassSpec kMove{u"DS_MoveFX", 1, {{"motionMode", K::Int}}, &kDirectionBased};
+
+// [SECTION] Effect layers
+
+const ClassSpec kFlameLayer{u"DS_FlameLight",
+                            2,
+                            {{"flameEnabled", K::Int},
+                             {"hazeEnabled", K::Int},
+                             {"flameDrop", K::UInt},
+                             {"density", K::UInt, 0, 1},
+                             {"bumpLink", K::Link},
+                             {"effectLink", K::Link},
+                             {"hazeSpeed", K::UInt},
+                             {"hazeStrength", K::UInt},
+                             {"bumpScale", K::UInt},
+                             {"discardedLink1", K::Link, 0, 1},
+                             {"discardedLink2", K::Link, 0, 1},
+                             {"fire", K::Object, 2, std::numeric_limits<std::uint32_t>::max(), &kFire}},
+                            &kImageLayer};
+
+const ClassSpec* const kLayers[] = {&kImageLayer, &kFlameLayer};
+const ClassSpec* const kConstructors[] = {&kFlow,  &kRain,  &kPatternBrush, &kPatternBrushC, &kBackgroundCopy,
+                                          &kWaves, &kWater, &kLight,        &kFire,          &kMove};
 
 template <class Range>
 const ClassSpec* FindIn(const Range& specs, std::u16string_view name) {
@@ -96,6 +176,8 @@ Json ReadCamera(DS_IOF_Virtual& ar) {
   ar.ReadUInt(speed);
   return Json{{"motion", motion}, {"zoom", zoom}, {"speed", speed}};
 }
+
+Json ReadValue(DS_IOF_Virtual& ar, const FieldSpec& field);
 
 Json ReadValue(DS_IOF_Virtual& ar, K kind) {
   switch (kind) {
@@ -137,8 +219,23 @@ Json ReadValue(DS_IOF_Virtual& ar, K kind) {
       ar.ReadRecord(r);
       return Json{{"id", r.resourceId}, {"library", Text(r.library)}, {"path", Text(r.path)}, {"size", r.data.size()}};
     }
+    case K::Quad: {
+      Json corners = Json::array();
+      for (int i = 0; i < 4; ++i) corners.push_back({ReadValue(ar, K::Float), ReadValue(ar, K::Float), ReadValue(ar, K::Float)});
+      return corners;
+    }
+    case K::Object:
+      break;  // read with its class (ReadValue of a field)
   }
   throw std::logic_error("unknown field kind");
+}
+
+Json ReadValue(DS_IOF_Virtual& ar, const FieldSpec& field) {
+  if (field.kind != K::Object) return ReadValue(ar, field.kind);
+  const ObjectHeader header = ReadObjectHeader(ar);
+  Json out = Json::object();
+  ReadFields(ar, *field.object, header.version, out);
+  return out;
 }
 
 }  // namespace
@@ -149,7 +246,7 @@ const ClassSpec* FindConstructorSpec(std::u16string_view className) { return Fin
 void ReadFields(DS_IOF_Virtual& ar, const ClassSpec& spec, std::uint32_t version, Json& out) {
   if (spec.base != nullptr && spec.baseFirst) ReadFields(ar, *spec.base, ReadSectionVersion(ar), out);
   for (const FieldSpec& field : spec.fields) {
-    if (field.StoredIn(version)) out[field.name] = ReadValue(ar, field.kind);
+    if (field.StoredIn(version)) out[field.name] = ReadValue(ar, field);
   }
   if (spec.base != nullptr && !spec.baseFirst) ReadFields(ar, *spec.base, ReadSectionVersion(ar), out);
 }

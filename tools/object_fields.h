@@ -25,13 +25,18 @@ enum class FieldKind {
   StringList,  // [text, …]
   FloatList,   // [number, …]
   Record,      // {"id", "library", "path", "size"}
+  Object,      // a complete stored object of a fixed class (header and sections): {its fields}
+  Quad,        // [[x, y, z] × 4]
 };
+
+struct ClassSpec;
 
 struct FieldSpec {
   const char* name;  // camelCase of the member's name
   FieldKind kind;
   std::uint32_t since = 0;                                         // stored from this version on
   std::uint32_t until = std::numeric_limits<std::uint32_t>::max();  // and up to this one
+  const ClassSpec* object = nullptr;  // the class of an Object field
   bool StoredIn(std::uint32_t version) const { return since <= version && version <= until; }
 };
 

@@ -25,6 +25,7 @@
 #include "slideshow/ds_abobj.h"
 #include "slideshow/register_show_classes.h"
 #include "tools/document_builder.h"
+#include "tools/brush_mask.h"
 #include "tools/object_fields.h"
 
 namespace fs = std::filesystem;
@@ -223,18 +224,7 @@ void ReadPictureFile(const Json& value, const std::string& key, const fs::path& 
   slide.pictureNumber = stored.number;
 }
 
-void ReadLayer(Node node, const fs::path& baseDir, SlideEntry& slide, RecordTable& images) {
-  node.Expect("class", "DS_2D_Light");
-  node.Integer<std::uint32_t>("version", 0);
-  const bool link = node.Has("pictureLink");
-  if (link && node.Has("picture")) throw SceneError(node.At("picture") + ": give either picture or pictureLink");
-  if (link) ReadLink(Node(node.Need("pictureLink"), node.At("pictureLink")), slide);
-  if (const Json* picture = node.Find("picture")) ReadPictureFile(*picture, node.At("picture"), baseDir, slide, images);
-  if (const Json* camera = node.Find("camera")) ReadCamera(Node(*camera, node.At("camera")), slide);
-  node.Finish();
-}
-
-// [SECTION] Slide objects
+// [SECTION] Layers and slide objects written from their field tables
 
 const FieldSpec* FindField(const ClassSpec& spec, const std::string& name) {
   for (const ClassSpec* level = &spec; level != nullptr; level = level->base) {
@@ -247,8 +237,9 @@ const FieldSpec* FindField(const ClassSpec& spec, const std::string& name) {
 
 // The values of every field of a class as its constructor makes it: the default object written by its
 // store routine and read back field by field.
-Json DefaultFields(const ClassSpec& spec) {
-  const IOF_Virtual_ReaderII<DS_ABObj_Constructor>* factory = ConstructorRegistry().Find(ds_string(spec.className));
+template <class B>
+Json DefaultFields(const ClassRegistry<B>& registry, const ClassSpec& spec) {
+  const IOF_Virtual_ReaderII<B>* factory = registry.Find(ds_string(spec.className));
   if (factory == nullptr) throw std::logic_error("no factory for a class with a field list");
   ArchiveWriter writer;
   factory->Make()->Write(writer);
@@ -272,8 +263,10 @@ float FloatOf(const Json& value, const std::string& where) {
   return value.get<float>();
 }
 
-void WriteFieldValue(DS_IOF_Virtual& ar, FieldKind kind, const Json& value, const std::string& where) {
-  switch (kind) {
+void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const std::string& where);
+
+void WriteFieldValue(DS_IOF_Virtual& ar, const FieldSpec& field, const Json& value, const std::string& where) {
+  switch (field.kind) {
     case FieldKind::Int: return WriteInteger<int>(value, where, &DS_IOF_Virtual::WriteInt, ar);
     case FieldKind::UInt: return WriteInteger<unsigned>(value, where, &DS_IOF_Virtual::WriteUInt, ar);
     case FieldKind::Dword: return WriteInteger<std::uint32_t>(value, where, &DS_IOF_Virtual::WriteDword, ar);
@@ -296,62 +289,175 @@ void WriteFieldValue(DS_IOF_Virtual& ar, FieldKind kind, const Json& value, cons
       for (const char* edge : {"left", "right", "top", "bottom", "centreX", "centreY"}) ar.WriteInt(node.Integer<int>(edge, 0));
       return node.Finish();
     }
-    case FieldKind::Camera:
+    case FieldKind::Camera: {
+      Node node(value, where);
+      WriteObjectHeader(ar, u"DSM_Camera", 1);
+      ar.WriteInt(node.Integer<int>("motion", 0));
+      ar.WriteUInt(node.Integer<unsigned>("zoom", 120));
+      ar.WriteUInt(node.Integer<unsigned>("speed", 50));
+      return node.Finish();
+    }
+    case FieldKind::Quad: {
+      if (!value.is_array() || value.size() != 4) throw SceneError(where + ": expected four corners [x, y, z]");
+      for (std::size_t i = 0; i < 4; ++i) {
+        const std::string corner = Item(where, i);
+        if (!value[i].is_array() || value[i].size() != 3) throw SceneError(corner + ": expected [x, y, z]");
+        for (std::size_t k = 0; k < 3; ++k) ar.WriteFloat(FloatOf(value[i][k], Item(corner, k)));
+      }
+      return;
+    }
+    case FieldKind::Object:
+      return WriteSection(ar, *field.object, value, where);
     case FieldKind::StringList:
     case FieldKind::FloatList:
     case FieldKind::Record:
-      break;  // only in layers or older layouts, which the builder never writes
+      break;  // only in older layouts, which the builder never writes
   }
   throw std::logic_error("the builder cannot write a field of this kind");
 }
 
-void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const Node& node) {
+void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const std::string& where) {
   WriteObjectHeader(ar, spec.className, spec.version);
-  if (spec.base != nullptr && spec.baseFirst) WriteSection(ar, *spec.base, values, node);
+  if (spec.base != nullptr && spec.baseFirst) WriteSection(ar, *spec.base, values, where);
   for (const FieldSpec& field : spec.fields) {
-    if (field.StoredIn(spec.version)) WriteFieldValue(ar, field.kind, values.at(field.name), node.At(field.name));
+    if (!field.StoredIn(spec.version)) continue;
+    const std::string at = where.empty() ? field.name : where + "." + field.name;
+    WriteFieldValue(ar, field, values.at(field.name), at);
   }
-  if (spec.base != nullptr && !spec.baseFirst) WriteSection(ar, *spec.base, values, node);
+  if (spec.base != nullptr && !spec.baseFirst) WriteSection(ar, *spec.base, values, where);
 }
 
-// A slide object: "class" names it; every other key is one of its stored fields (those it leaves out
-// keep the class's defaults). A picture link may be given the short way, as a picture file. The
-// object is written at its class's current version.
-std::vector<std::uint8_t> ObjectBytes(Node node, const fs::path& baseDir, RecordTable& images) {
-  const std::string className = node.String("class", "");
-  if (className.empty()) throw SceneError(node.At("class") + ": missing");
-  const ClassSpec* spec = FindConstructorSpec(Text(className));
-  if (spec == nullptr || ConstructorRegistry().Find(Text(className)) == nullptr) {
-    throw SceneError(node.At("class") + ": unknown object class \"" + className + "\"");
+// Takes what `node` gives for the fields of `spec` into `values` (which holds the defaults): a key that
+// is none of the class's fields is an error; fields of older layouts only (a dump of an old document
+// lists them) are accepted and not written. A picture link may be given as a picture file, and a
+// rectangle or a complete object in part.
+void TakeFields(Node& node, const ClassSpec& spec, Json& values, const fs::path& baseDir, RecordTable& images) {
+  // A brush's id defaults to a new random GUID; made from the brush's place in the scene instead, the
+  // same scene builds the same bytes every time.
+  if (values.contains("brushId") && !node.Has("brushId") && !node.Has("mask")) {
+    values["brushId"] = ToUtf8(GuidText(GuidFromName(node.where())));
   }
-  node.Integer<std::uint32_t>("version", 0);
-  Json values = DefaultFields(*spec);
-  for (const auto& [key, value] : values.items()) {
+  for (auto& [key, value] : values.items()) {
     const Json* given = node.Find(key);
     if (given == nullptr) continue;
-    const FieldSpec* field = FindField(*spec, key);
+    const FieldSpec* field = FindField(spec, key);
     const bool pictureFile = field != nullptr && field->kind == FieldKind::Link &&
                              (given->is_string() || (given->is_object() && given->contains("file")));
     if (pictureFile) {
       const FileKey stored = StorePictureFile(*given, node.At(key), baseDir, images);
       value = Json{{"name", ToUtf8(stored.name)}, {"number", stored.number}};
-    } else if (field != nullptr && field->kind == FieldKind::Rectangle && given->is_object()) {
-      for (const auto& [edge, v] : given->items()) value[edge] = v;  // edges not given stay as they were
+    } else if (field != nullptr && field->kind == FieldKind::Object) {
+      Node inner(*given, node.At(key));
+      TakeFields(inner, *field->object, value, baseDir, images);
+      inner.Finish();
+    } else if (field != nullptr && (field->kind == FieldKind::Rectangle || field->kind == FieldKind::Camera) &&
+               given->is_object()) {
+      for (const auto& [part, v] : given->items()) value[part] = v;  // parts not given stay as they were
     } else {
       value = *given;
     }
   }
-  // Fields of older layouts only (a dump of an old document lists them) are accepted and not written.
   for (const auto& [key, value] : node.Raw().items()) {
-    if (FindField(*spec, key) != nullptr) node.Find(key);
+    if (FindField(spec, key) != nullptr) node.Find(key);
   }
+}
+
+// A layer or a slide object of the class its "class" key names: every other key is one of its stored
+// fields, and the fields it leaves out keep the class's defaults. Written at the class's current
+// version.
+template <class B>
+std::vector<std::uint8_t> StoredObjectBytes(Node& node, const ClassRegistry<B>& registry,
+                                            const ClassSpec* (*findSpec)(std::u16string_view), const fs::path& baseDir,
+                                            RecordTable& images, Json* extra = nullptr) {
+  const std::string className = node.String("class", "");
+  if (className.empty()) throw SceneError(node.At("class") + ": missing");
+  const ClassSpec* spec = findSpec(Text(className));
+  if (spec == nullptr || registry.Find(Text(className)) == nullptr) {
+    throw SceneError(node.At("class") + ": unknown " + registry.Kind() + " class \"" + className + "\"");
+  }
+  node.Integer<std::uint32_t>("version", 0);
+  Json values = DefaultFields(registry, *spec);
+  if (extra != nullptr) {
+    for (const auto& [key, value] : extra->items()) values[key] = value;
+  }
+  TakeFields(node, *spec, values, baseDir, images);
   node.Finish();
   ArchiveWriter writer;
-  WriteSection(writer, *spec, values, node);
+  WriteSection(writer, *spec, values, node.where());
   return writer.TakeBytes();
 }
 
-SlideEntry ReadSlide(Node node, const fs::path& baseDir, RecordTable& images) {
+// A brush's mask given the short way ("mask": a greyscale picture file, or a rectangle or ellipse in
+// fractions of the picture): stored in the brush masks under the brush's id, which the scene gives or
+// the builder makes from the object's place in the scene, so that a scene builds the same every time.
+void TakeBrushMask(Node& node, const std::string& objectPath, const fs::path& baseDir, StoredResources& tables,
+                   Json& extra) {
+  const Json* mask = node.Find("mask");
+  if (mask == nullptr) return;
+  const std::string where = node.At("mask");
+  std::vector<std::uint8_t> dds;
+  if (mask->is_string() || (mask->is_object() && mask->contains("file"))) {
+    const std::string file = mask->is_string() ? mask->get<std::string>() : Node(*mask, where).String("file", "");
+    if (mask->is_object()) {
+      Node check(*mask, where);
+      check.String("file", "");
+      check.Finish();
+    }
+    const fs::path path = baseDir / file;
+    const Picture picture = DecodePicture(ReadWhole(path, where));
+    if (!picture.ok()) throw SceneError(where + " (" + path.string() + "): not a picture (" + picture.error + ")");
+    dds = BrushMaskFromPicture(picture);
+    if (dds.empty()) throw SceneError(where + " (" + path.string() + "): a mask must be an 8-bit or 32-bit picture");
+  } else {
+    Node shape(*mask, where);
+    const bool ellipse = shape.Has("ellipse");
+    const Json& box = shape.Array(ellipse ? "ellipse" : "rectangle");
+    shape.Find(ellipse ? "rectangle" : "ellipse");
+    if (box.size() != 4) throw SceneError(shape.At(ellipse ? "ellipse" : "rectangle") + ": expected [left, top, right, bottom] in fractions");
+    std::array<float, 4> edges{};
+    for (std::size_t i = 0; i < 4; ++i) edges[i] = FloatOf(box[i], Item(shape.At(ellipse ? "ellipse" : "rectangle"), i));
+    const float feather = shape.Has("feather") ? FloatOf(*shape.Find("feather"), shape.At("feather")) : 0.0f;
+    shape.Finish();
+    dds = BrushMaskFromShape(ellipse ? MaskShape::Ellipse : MaskShape::Rectangle, edges, feather);
+  }
+  std::string id;
+  if (const Json* given = node.Find("brushId")) {
+    if (!given->is_string() || !GuidFromText(Text(given->get<std::string>()))) {
+      throw SceneError(node.At("brushId") + ": expected a braced GUID");
+    }
+    id = given->get<std::string>();
+  } else {
+    id = ToUtf8(GuidText(GuidFromName(objectPath)));
+  }
+  extra["brushId"] = id;
+  BrushRecord record{*GuidFromText(Text(id)), {}, true};
+  tables.brushMasks.insert_or_assign(record, FileBlob{Text(id), std::move(dds)});
+}
+
+void ReadLayer(Node node, const fs::path& baseDir, SlideEntry& slide, RecordTable& images) {
+  const Json& raw = node.Raw();
+  if (raw.contains("class") && raw["class"] != "DS_2D_Light") {
+    // An effect layer, written from its field table; its picture may be given the short way too.
+    if (node.Has("picture") && node.Has("pictureLink")) throw SceneError(node.At("picture") + ": give either picture or pictureLink");
+    Json extra = Json::object();
+    if (const Json* picture = node.Find("picture")) {
+      const FileKey stored = StorePictureFile(*picture, node.At("picture"), baseDir, images);
+      extra["pictureLink"] = Json{{"name", ToUtf8(stored.name)}, {"number", stored.number}};
+    }
+    slide.layerBytes = StoredObjectBytes(node, LayerRegistry(), FindLayerSpec, baseDir, images, &extra);
+    return;
+  }
+  node.Expect("class", "DS_2D_Light");
+  node.Integer<std::uint32_t>("version", 0);
+  const bool link = node.Has("pictureLink");
+  if (link && node.Has("picture")) throw SceneError(node.At("picture") + ": give either picture or pictureLink");
+  if (link) ReadLink(Node(node.Need("pictureLink"), node.At("pictureLink")), slide);
+  if (const Json* picture = node.Find("picture")) ReadPictureFile(*picture, node.At("picture"), baseDir, slide, images);
+  if (const Json* camera = node.Find("camera")) ReadCamera(Node(*camera, node.At("camera")), slide);
+  node.Finish();
+}
+
+SlideEntry ReadSlide(Node node, const fs::path& baseDir, RecordTable& images, StoredResources& tables) {
   SlideEntry slide;
   node.Expect("class", "DS_SlideContainer");
   node.Integer<std::uint32_t>("version", 0);
@@ -363,7 +469,10 @@ SlideEntry ReadSlide(Node node, const fs::path& baseDir, RecordTable& images) {
   ReadLayer(Node(node.Need("layer"), node.At("layer")), baseDir, slide, images);
   const Json& objects = node.Array("objects");
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    slide.objects.push_back(ObjectBytes(Node(objects[i], Item(node.At("objects"), i)), baseDir, images));
+    Node object(objects[i], Item(node.At("objects"), i));
+    Json extra = Json::object();
+    TakeBrushMask(object, object.where(), baseDir, tables, extra);
+    slide.objects.push_back(StoredObjectBytes(object, ConstructorRegistry(), FindConstructorSpec, baseDir, images, &extra));
   }
   node.Finish();
   return slide;
@@ -457,10 +566,11 @@ std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& 
   RegisterShowClasses();
   Node root(scene, "");
   DocumentDescription d;
+  StoredResources shortMasks;  // masks given the short way, beside the objects
   d.header = Text(root.String("header", ToUtf8(d.header)));
   const Json& slides = root.Array("slides");
   for (std::size_t i = 0; i < slides.size(); ++i) {
-    d.slides.push_back(ReadSlide(Node(slides[i], Item("slides", i)), baseDir, d.moreResources.imageFiles));
+    d.slides.push_back(ReadSlide(Node(slides[i], Item("slides", i)), baseDir, d.moreResources.imageFiles, shortMasks));
   }
   const Json& audio = root.Array("audio");
   for (std::size_t i = 0; i < audio.size(); ++i) d.tracks.push_back(ReadTrack(Node(audio[i], Item("audio", i)), baseDir));
@@ -473,6 +583,8 @@ std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& 
     d.moreResources.otherFiles = std::move(tables.otherFiles);
     d.moreResources.brushMasks = std::move(tables.brushMasks);
   }
+  // A mask given the short way replaces one of the same id in the tables.
+  for (auto& [record, blob] : shortMasks.brushMasks) d.moreResources.brushMasks.insert_or_assign(record, std::move(blob));
   root.Finish();
   if (d.slides.empty()) throw SceneError("slides: a scene needs at least one slide");
   return BuildDocument(d);
