@@ -16,6 +16,10 @@
 #include "document/stored_resources.h"
 #include "host/document_loader.h"
 #include "platform/gfx/frame_pixels.h"
+#include "brushes/ds_light_fire.h"
+#include "brushes/ds_move_pattern.h"
+#include "brushes/ds_water_brushes.h"
+#include "layers/ds_flame_light.h"
 #include "particles/ds_flow_constructor.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
@@ -240,6 +244,48 @@ DocumentDescription ParticleShow() {
   return d;
 }
 
+// Brush effects over masks of their own (one of full size, small ones, which the store refuses, and
+// missing ones), with library effects and one stored in the document that is not ours, and a slide
+// with the flame layer.
+DocumentDescription BrushShow() {
+  DocumentDescription d;
+  d.pictures = {{u"back.bmp", 1, Bmp(16, 9, 24)}, {u"tiles.tga", 2, Tga(4, 4)}};
+  d.slides = {Slide(u"back.bmp", 1, 0, 2, 0), Slide(u"back.bmp", 1, 0, 2, 0)};
+  const auto record = [](int n) {
+    return BrushRecord{GuidFromText(u"{00000000-0000-4000-8000-00000000000" + ds_string(1, static_cast<char16_t>(u'0' + n)) + u"}").value_or(Guid{}), u"", true};
+  };
+  DS_WaterFX water;
+  water.SetRecord(record(1));
+  DS_WavesFX waves;
+  waves.SetRecord(record(2));
+  waves.effectMode.Set(1);
+  DS_LightFX light;
+  light.SetRecord(record(3));
+  light.lightMode.Set(2);
+  DS_FireFX fire;
+  fire.SetRecord(record(4));
+  fire.fireQuad.corners[1].Set({0, 9, 0});
+  fire.fireQuad.corners[2].Set({16, 0, 0});
+  fire.fireQuad.corners[3].Set({16, 9, 0});
+  fire.patternRepeat.Set(0);
+  DS_MoveFX move;
+  move.SetRecord(record(5));
+  move.effectFile.Set(u"move.fx", 1);
+  DS_PatternBrushC pattern;
+  pattern.SetRecord(record(6));
+  pattern.pattern.Set(u"tiles.tga", 2);
+  d.slides[0].objects = {Stored(water), Stored(waves), Stored(light), Stored(fire), Stored(move), Stored(pattern)};
+  d.moreResources.brushMasks[record(1)] = FileBlob{u"mask", DdsA8(512)};
+  d.moreResources.brushMasks[record(2)] = FileBlob{u"mask", DdsA8(16)};
+  d.moreResources.brushMasks[record(4)] = FileBlob{u"mask", DdsA8(8)};
+  d.moreResources.otherFiles[FileKey{u"move.fx", 1}] = {ResourceRecord{u"move.fx", Bytes(32, 0xCD), 0, {}}};
+  DS_FlameLight flame;
+  flame.pictureLink.Set(u"back.bmp", 1);
+  flame.flameDrop.Set(20);
+  d.slides[1].layerBytes = Stored(flame);
+  return d;
+}
+
 }  // namespace
 
 std::vector<SeedDocument> SeedDocuments() {
@@ -300,6 +346,7 @@ std::vector<SeedDocument> SeedDocuments() {
   seeds.push_back({"rich", BuildDocument(rich)});
 
   seeds.push_back({"particles", BuildDocument(ParticleShow())});
+  seeds.push_back({"brushes", BuildDocument(BrushShow())});
 
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;
@@ -334,7 +381,8 @@ std::optional<SeedDocument> ReducedDocument(std::span<const std::uint8_t> docume
                         .name = slide->slideName.Get(), .picturePath = layer.pictureLink.Name(),
                         .pictureNumber = layer.pictureLink.Number(), .motion = layer.camera.motion.Get(),
                         .zoom = layer.camera.zoom.Get(), .speed = layer.camera.speed.Get(),
-                        .objects = StoredObjects(*slide)});
+                        .objects = StoredObjects(*slide),
+                        .layerBytes = typeid(layer) == typeid(DS_2D_Light) ? Bytes{} : Stored(layer)});
   }
   for (const auto& track : loaded.show->audioFiles) {
     const std::size_t kept = std::min<std::size_t>(track->file.data.size(), 4096);
