@@ -1,7 +1,7 @@
 // Paints the pictures and writes the music of the demo document (resources/demo/demo.json):
 //
 //   make_demo_media DIR    DIR/sunset.jpg, peaks.jpg, aurora.jpg, clouds.jpg, dunes.jpg, lagoon.jpg,
-//                          snowfall.jpg, storm.jpg, the sprites snowflake.png and raindrop.png (RGBA)
+//                          snowfall.jpg, storm.jpg, hearth.jpg, the sprites snowflake.png and raindrop.png (RGBA)
 //                          and DIR/music.wav
 //
 // Everything is procedural and deterministic: value noise with a fixed hash, layered into skies, water,
@@ -339,7 +339,7 @@ Rgb Lagoon(double u, double v, int, int) {
 }
 
 // A snowy hillside at dusk: a pale violet sky with a low band of rose, snow-covered slopes in blue
-// shadow, dark firs standing on them, lit windows of a cabin far off.
+// shadow, dark firs standing on them, lit windows of a cabin far off and a campfire in the snow.
 Rgb Snowfall(double u, double v, int, int) {
   Rgb c = Ramp({Hex(0x27335a), Hex(0x4f5d8c), Hex(0x9c92b8), Hex(0xe6b4b8)}, Clamp01(v / 0.5));
   c = Mix(c, Hex(0x8d94b8), Smooth(0.55, 0.75, Fbm(u * 3, v * 9, 500, 5)) * 0.35 * Smooth(0.55, 0.1, v));
@@ -382,10 +382,29 @@ Rgb Snowfall(double u, double v, int, int) {
       c = Mix(snow, Hex(0x9c92b8), (2 - k) * 0.22);
     }
   }
+  // A campfire in the snow below the firs: a ring of stones and crossed logs, and the warm light it
+  // throws on the snow around it.
+  {
+    const double fx = 0.28, fy = 0.855;
+    const double dx = (u - fx) * kAspect, dy = (v - fy) * 1.0;
+    const double glow = std::exp(-(dx * dx * 30 + dy * dy * 110));
+    c = Mix(c, c * Rgb{1.0, 0.62, 0.38} + Rgb{0.35, 0.12, 0.02}, glow * 0.8);
+    const double ring = std::hypot(dx / 0.075, dy / 0.026);
+    if (ring < 1.0 && ring > 0.6) {
+      const double stone = Fbm(u * 400, v * 400, 560, 3);
+      c = Mix(Hex(0x3a3538), Hex(0x6c6468), stone) + Rgb{0.5, 0.25, 0.1} * (glow * 0.6);
+    } else if (ring <= 0.6) {
+      // Two logs crossing, dark with a glowing edge, on a bed of embers.
+      const double log1 = std::abs(dy * 1.0 - dx * 0.25), log2 = std::abs(dy * 1.0 + dx * 0.25);
+      const double embers = Fbm(u * 300, v * 300, 561, 3);
+      c = Mix(Hex(0x2a1108), Hex(0xff7a20), Smooth(0.45, 0.75, embers));
+      if (std::min(log1, log2) < 0.006) c = Mix(Hex(0x2b1a12), Hex(0x6b3a1e), Smooth(0.0, 0.006, std::min(log1, log2)));
+    }
+  }
   // A cabin's two windows glowing on the middle hill.
   for (const double wx : {0.705, 0.715}) {
     const double d = std::hypot((u - wx) * kAspect * 900, (v - 0.535) * 900);
-    c = c + Rgb{1.0, 0.7, 0.35} * (std::exp(-d * d * 0.08) * 1.4 + std::exp(-d * 0.25) * 0.25);
+    c = Mix(c, Rgb{1.0, 0.62, 0.25}, std::exp(-d * d * 0.08) * 0.9) + Rgb{0.5, 0.3, 0.1} * (std::exp(-d * 0.25) * 0.2);
   }
   return c;
 }
@@ -415,6 +434,48 @@ Rgb Storm(double u, double v, int, int) {
   const double furrow = Smooth(0.95, 0.995, rows) * Smooth(0.5, 0.75, Fbm(u * 12, v * 40, 632, 4)) * Smooth(0.1, 0.5, depth);
   field = Mix(field, Hex(0x6d777f), furrow * 0.3);
   return Mix(field, Hex(0x59616d), std::pow(1 - depth, 5) * 0.7);
+}
+
+// The inside of a hearth, close up: a back wall of soot-dark bricks lit orange from below, glowing
+// cracks in a row of logs across the bottom, and embers in the ash.
+Rgb Hearth(double u, double v, int, int) {
+  // Bricks: staggered rows with mortar, darker and sootier towards the top.
+  const double row = v * 14;
+  const double shift = (static_cast<int>(std::floor(row)) % 2) * 0.5;
+  const double col = u * 7 * kAspect / 1.78 + shift;
+  const double bu = col - std::floor(col), bv = row - std::floor(row);
+  const double mortar = Smooth(0.0, 0.04, std::min(bu, 1 - bu)) * Smooth(0.0, 0.08, std::min(bv, 1 - bv));
+  const double brickTone = Random01(static_cast<int>(std::floor(col)), static_cast<int>(std::floor(row)), 700);
+  Rgb c = Mix(Hex(0x0c0908), Mix(Hex(0x24160f), Hex(0x3a2116), brickTone), mortar);
+  c = c * (0.45 + 0.55 * Fbm(u * 30, v * 30, 701, 4));
+  // Firelight from below, strongest in the middle, fading into soot towards the top.
+  const double light = std::exp(-std::pow((u - 0.5) * 1.8, 2)) * std::pow(Smooth(0.15, 0.95, v), 2.0);
+  c = c * (0.35 + 1.6 * light) + Rgb{0.5, 0.18, 0.04} * (light * 0.35);
+  c = Mix(c, Hex(0x050404), Smooth(0.55, 0.0, v) * 0.75);  // soot
+  // Logs across the bottom: dark round shapes with glowing cracks.
+  for (int k = 0; k < 3; ++k) {
+    const double kk = k;
+    const double cy = 0.86 + kk * 0.035 - 0.02 * std::sin(u * 5 + kk);
+    const double radius = 0.05 + 0.01 * kk;
+    const double d = std::abs(v - cy);
+    const double left = 0.05 + kk * 0.08, right = 0.95 - kk * 0.05;
+    // Rounded ends: the band narrows over the last few hundredths.
+    const double end = std::min(u - left, right - u);
+    const double r = radius * std::sqrt(Clamp01(end / 0.03));
+    if (d < r && end > 0) {
+      const double across = (v - cy) / r;  // −1 top … 1 bottom
+      const double bark = Fbm(u * 90, v * 40 + kk * 3, 711 + static_cast<std::uint32_t>(k), 4);
+      const Rgb wood = Mix(Hex(0x120a07), Hex(0x3b2416), (1 - across * across) * 0.7 * (0.6 + 0.4 * bark));
+      const double crack = std::pow(1 - std::abs(2 * Fbm(u * 60, v * 25 + kk, 710 + static_cast<std::uint32_t>(k), 4) - 1), 10);
+      c = wood + Rgb{1.0, 0.45, 0.08} * (crack * 1.1 * Smooth(0.2, -0.6, across));
+    }
+  }
+  // Embers in the ash below the logs.
+  if (v > 0.935) {
+    const double ember = Smooth(0.62, 0.85, Fbm(u * 120, v * 120, 720, 3));
+    c = Mix(Hex(0x15110f), Hex(0xff5a08), ember * 0.9);
+  }
+  return c;
 }
 
 // [SECTION] Sprites
@@ -554,7 +615,7 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<const char*, Painter>> pictures{
       {"sunset.jpg", Sunset}, {"peaks.jpg", Peaks}, {"aurora.jpg", Aurora},
       {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon},
-      {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}};
+      {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}, {"hearth.jpg", Hearth}};
   std::vector<char> ok(pictures.size() + 2, 0);  // the pictures, the music, the sprites
   {
     // Declared before the workers, so that it outlives them: they read it until they are joined.

@@ -1,0 +1,115 @@
+// Brush effects and the flame layer at 1920 × 1080, each against the plain picture slide in the same
+// run on the same device, through the resource library's effects:
+//
+//   1. a "Main" water brush whose mask covers 20 % of the picture (target: at most 1.35 ×);
+//   2. the same brush as "MainFX", drawn over a copy of the slide (target: at most 2.0 ×);
+//   3. the flame layer with its heat haze (target: at most 2.5 ×).
+//
+// The slides show a 2048 × 1536 picture in Fill with a still camera and are built as a document and
+// loaded the way the player loads one. The show advances 1/30 s of application time per frame.
+//
+//   brush_bench [frames]     (default 120, after 10 frames of warm-up)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "bench/bench_support.h"
+#include "brushes/ds_water_brushes.h"
+#include "document/archive_writer.h"
+#include "document/current.h"
+#include "document/ds_doc_res_manager.h"
+#include "host/document_loader.h"
+#include "layers/ds_flame_light.h"
+#include "slideshow/ds_slideshow_light.h"
+#include "tools/brush_mask.h"
+#include "tools/document_builder.h"
+
+namespace {
+
+constexpr UINT kWidth = 1920, kHeight = 1080;
+
+std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
+  ArchiveWriter writer;
+  item.Write(writer);
+  return writer.TakeBytes();
+}
+
+// One slide of the picture, with these objects or this layer, loaded as a document.
+LoadedDocument Slide(std::vector<std::vector<std::uint8_t>> objects, std::vector<std::uint8_t> layer,
+                     const StoredResources& masks) {
+  DocumentDescription d;
+  d.pictures = {{u"bench.bmp", 1, BenchPictureFile(2048, 1536)}};
+  SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100000, .name = u"", .picturePath = u"bench.bmp",
+                   .pictureNumber = 1, .motion = 0};
+  slide.objects = std::move(objects);
+  slide.layerBytes = std::move(layer);
+  d.slides = {slide};
+  d.moreResources.brushMasks = masks.brushMasks;
+  LoadedDocument document = LoadDocument(BuildDocument(d));
+  SetCurrentResourceManager(document.store.get());
+  document.show->BuildSlides();
+  document.show->SetPicturePosition(2);
+  return document;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+  BenchDevice bench = MakeBenchDevice("brush_bench", kWidth, kHeight);
+  if (!bench.device) return 1;
+  Device* device = bench.device.get();
+  RegisterDocumentClasses();
+
+  StoredResources masks;
+  DS_WaterFX water;
+  water.SetRecord(BrushRecord{GuidFromName("bench water"), {}, true});
+  masks.brushMasks[water.Record()] = FileBlob{u"mask", BrushMaskFromShape(MaskShape::Rectangle, {0.1f, 0.5f, 0.6f, 0.9f}, 0.0f)};
+  const std::vector<std::uint8_t> main = Stored(water);
+  water.effectMode.Set(1);
+  const std::vector<std::uint8_t> fx = Stored(water);
+  const std::vector<std::uint8_t> flame = [] {
+    DS_FlameLight layer;
+    layer.pictureLink.Set(u"bench.bmp", 1);
+    layer.camera.motion.Set(0);
+    return Stored(layer);
+  }();
+
+  struct Case {
+    const char* name;
+    LoadedDocument document;
+    float time = 0.0f;
+    double best = 1e9;
+  };
+  Case cases[] = {{"plain picture slide", Slide({}, {}, masks)},
+                  {"\"Main\" water brush over 20 % of the picture", Slide({main}, {}, masks)},
+                  {"\"MainFX\" water brush over 20 % of the picture", Slide({fx}, {}, masks)},
+                  {"flame layer with heat haze", Slide({}, flame, masks)}};
+  for (int round = 0; round < 3; ++round) {
+    std::printf("round %d:", round + 1);
+    for (Case& c : cases) {
+      SetCurrentResourceManager(c.document.store.get());
+      const Figures f = Measure(frames, [&] {
+        c.document.show->Update(c.time);
+        c.time += 1.0f / 30.0f;
+        device->BeginScene();
+        c.document.show->Render();
+        device->EndScene();
+        device->Present();  // headless: waits until the frame is done
+      });
+      c.best = std::min(c.best, f.median);
+      std::printf(" %.2f", f.median);
+    }
+    std::printf(" ms median\n");
+  }
+  const double plain = cases[0].best;
+  const double targets[] = {1.0, 1.35, 2.0, 2.5};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s\n", cases[i].name, kWidth, kHeight, cases[i].best,
+                cases[i].best / plain, i == 0 ? "" : (" (target at most " + std::to_string(targets[i]).substr(0, 4) + ")").c_str());
+  }
+  SetCurrentResourceManager(nullptr);
+  SetCurrentDevice(nullptr);
+  return 0;
+}
