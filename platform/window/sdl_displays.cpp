@@ -1,7 +1,9 @@
 #include "platform/window/sdl_displays.h"
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -42,16 +44,32 @@ DeviceTypeDesc OpenGlDevice() {
 
 }  // namespace
 
+void SkipHopelessVideoProbes() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info {};
+  if (runtime == nullptr || *runtime == '\0' || ::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+}
+
 VideoSession::VideoSession() {
   // Closing the last window is the host's decision (full-screen runs ignore it); SDL_QUIT then only
   // comes from SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!started_) {
+    error_ = std::string("no display (") + SDL_GetError() + ")";
+    return;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+  if (driver == "offscreen" || driver == "dummy" || driver == "none") {
+    error_ = "no display (video driver \"" + driver + "\")";
+  }
 }
 VideoSession::~VideoSession() {
-  if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-const char* VideoSession::Error() const { return SDL_GetError(); }
 
 DisplaySystem QueryDisplaySystem() {
   DisplaySystem system;
