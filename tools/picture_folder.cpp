@@ -23,7 +23,8 @@ bool IsPictureName(const fs::path& file) {
 }  // namespace
 
 nlohmann::ordered_json PictureSlide(const std::string& picture) {
-  return {{"fadeIn", 1},
+  return {{"name", fs::path(picture).filename().string()},
+          {"fadeIn", 1},
           {"fadeOut", 1},
           {"displayTime", 8},
           {"layer", {{"picture", picture}, {"camera", {{"motion", 1}, {"zoom", 120}, {"speed", 50}}}}}};

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// The slide a bare picture path stands for: shown 8 seconds between fades of 1 second, the camera
-// zooming and wandering over it.
+// The slide a bare picture path stands for: named after the file, shown 8 seconds between fades of 1
+// second, the camera zooming and wandering over it.
 nlohmann::ordered_json PictureSlide(const std::string& picture);
 
 // The files a pattern such as "holiday/*.jpg" matches (shell wildcards, relative to `baseDir`), as
