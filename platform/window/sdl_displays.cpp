@@ -45,10 +45,13 @@ DeviceTypeDesc OpenGlDevice() {
 }  // namespace
 
 void SkipHopelessVideoProbes() {
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const auto given = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (given("SDL_VIDEODRIVER") || given("WAYLAND_DISPLAY")) return;
   struct stat info {};
-  if (runtime == nullptr || *runtime == '\0' || ::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (!given("XDG_RUNTIME_DIR") || ::stat(std::getenv("XDG_RUNTIME_DIR"), &info) != 0 || !S_ISDIR(info.st_mode)) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
 }
