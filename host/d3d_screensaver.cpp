@@ -81,7 +81,9 @@ HRESULT CD3DScreensaver::Initialize(const CommandLine& line) {
   setpriority(PRIO_PROCESS, 0, 19);
   line_ = line;
   mode_ = line.mode;
-  settingsStore_ = std::make_unique<SettingsStore>(SettingsStore::DefaultPath());
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  settingsStore_ = std::make_unique<SettingsStore>(SettingsStore::DefaultPath(SettingsFolderFor(executable)));
   settings_ = std::make_unique<SaverSettings>(*settingsStore_);
 
   if (line_.render) {
