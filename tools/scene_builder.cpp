@@ -308,8 +308,8 @@ void ReadResources(Node node, const fs::path& baseDir, StoredResources& tables) 
 
 // [SECTION] Short forms
 
-// A slide given with "pictures": one slide per file the pattern matches, each the object's other keys
-// with a layer showing that file (PictureSlide's layer when the object gives none of its own).
+// A slide given with "pictures": one slide per file the pattern matches, each PictureSlide with the
+// object's other keys in place of its defaults (the layer's keys one by one, so a camera can be given).
 void ExpandPictureSlides(const Json& item, const std::string& where, const fs::path& baseDir, Json& out) {
   const Json& pattern = item["pictures"];
   if (!pattern.is_string()) throw SceneError(where + ".pictures: expected a pattern such as \"holiday/*.jpg\"");
@@ -321,8 +321,7 @@ void ExpandPictureSlides(const Json& item, const std::string& where, const fs::p
         if (it.value().contains("picture") || it.value().contains("pictureLink")) {
           throw SceneError(where + ".layer: the pictures come from \"pictures\"; give no picture here");
         }
-        slide["layer"] = it.value();
-        slide["layer"]["picture"] = file;
+        for (auto key = it.value().begin(); key != it.value().end(); ++key) slide["layer"][key.key()] = key.value();
       } else if (it.key() != "pictures") {
         slide[it.key()] = it.value();
       }
