@@ -32,6 +32,7 @@ class ConfigurationView final : public DialogView {
     // An Escape that closes the open list belongs to the list, not to the dialog.
     const bool keysForDialog = !popupOpen_ && !AnyPopupOpen();
     DrawPicture(context);
+    DrawHeading();
 
     bool ok = PushButton("OK", 1, layout::kOk, true);
     bool cancel = PushButton("Cancel", 2, layout::kCancel);
@@ -79,6 +80,19 @@ class ConfigurationView final : public DialogView {
         guide ? "Nothing could open the guide to making your own screen saver. It is " + guide->string() + "."
               : "The guide to making your own screen saver is not installed here. It is docs/making-a-saver.md "
                 "in Tessaloom's sources, and share/doc/tessaloom/ of an installed copy."));
+  }
+
+  // The saver's name and what it does, to the right of the picture.
+  static void DrawHeading() {
+    const PixelRect heading = ToPixels(layout::kHeading), blurb = ToPixels(layout::kBlurb);
+    ImGui::SetCursorPos({heading.x, heading.y});
+    ImGui::TextUnformatted(ConfigurationModel::Caption().data(),
+                           ConfigurationModel::Caption().data() + ConfigurationModel::Caption().size());
+    ImGui::SetCursorPos({blurb.x, blurb.y});
+    ImGui::PushTextWrapPos(blurb.x + blurb.w);
+    ImGui::TextDisabled("Animated slides of pictures with effects, particles and music. The button below "
+                        "shows how to make your own.");
+    ImGui::PopTextWrapPos();
   }
 
   // The program's own picture at its natural size, under the controls. Decoded once; a picture that
