@@ -26,6 +26,8 @@ class IOF_Virtual_ReaderII {
   virtual ~IOF_Virtual_ReaderII() = default;
   // A new object with its default values, filled by its reader for the stored version.
   virtual std::unique_ptr<B> Create(DS_IOF_Virtual& ar, std::uint32_t version) const = 0;
+  // A new object with its default values (the tools write it to learn a class's defaults).
+  virtual std::unique_ptr<B> Make() const = 0;
 };
 
 // Factory of class X, which is B or derives from B.
@@ -37,6 +39,7 @@ class IOF_Virtual_ReaderT_II final : public IOF_Virtual_ReaderII<B> {
     object->Read(ar, version);
     return object;
   }
+  std::unique_ptr<B> Make() const override { return std::make_unique<X>(); }
 };
 
 class DS_2D_Light;

@@ -56,6 +56,16 @@ bool CarriesOwnPicture(const ResourceRecord& record) {
   return !IsLibraryRecord(record) && !record.data.empty();
 }
 
+// The size a picture is taken to have when it does not load. A record without a path is read as a
+// library picture, and those are taken to be 800 x 600 (whether or not they also name a library); a
+// picture from a path keeps no size.
+struct PresetSize {
+  std::uint32_t width = 0, height = 0;
+};
+PresetSize PresetFor(const ResourceRecord& record) {
+  return record.path.empty() ? PresetSize{800, 600} : PresetSize{};
+}
+
 }  // namespace
 
 // [SECTION] Libraries
@@ -122,6 +132,10 @@ TextureInfo ResourceCache::LibraryTexture(const ResourceRecord& record) {
 
 TextureInfo ResourceCache::MakeTexture(const ResourceRecord& record) {
   if (IsLibraryRecord(record)) return LibraryTexture(record);
+  const PresetSize preset = PresetFor(record);
+  // Neither a path nor a library: only its own bytes can give the picture (never cached by a key, which
+  // every such record would share).
+  if (record.path.empty()) return TextureFromMemory(record.data, preset.width, preset.height);
   if (!record.data.empty()) return TextureFromMemory(record.data);
   return FileTexture(record.path);
 }
@@ -144,7 +158,8 @@ std::vector<TextureInfo> ResourceCache::MakeTextures(std::span<const ResourceRec
     if (slot[i] == SIZE_MAX || !queue) {
       infos[i] = MakeTexture(*records[i]);
     } else {
-      infos[i] = UploadPicture(*device_, queue->Take(slot[i]), 0, 0);  // freed once on the device
+      const PresetSize preset = PresetFor(*records[i]);
+      infos[i] = UploadPicture(*device_, queue->Take(slot[i]), preset.width, preset.height);  // freed on the device
     }
   }
   queue.reset();  // its huge-page advice ends before the trim

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "document/archive_reader.h"
+#include "document/archive_writer.h"
 #include "document/brush_record.h"
 #include "document/ds_doc_res_manager.h"
 #include "document/load_error.h"
 #include "document/stored_resources.h"
 #include "host/document_loader.h"
 #include "platform/gfx/frame_pixels.h"
+#include "particles/ds_flow_constructor.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
@@ -185,6 +187,59 @@ Bytes WithStoreVersion(Bytes bytes, std::uint32_t version) {
   return bytes;
 }
 
+Bytes Stored(const DS_IOF_Item& item) {
+  ArchiveWriter writer;
+  item.Write(writer);
+  return writer.TakeBytes();
+}
+
+// The objects of a slide as stored: those waiting to be built, and the clones of those built.
+std::vector<Bytes> StoredObjects(const DS_SlideContainer& slide) {
+  std::vector<Bytes> out;
+  for (const auto& constructor : slide.constructors) out.push_back(Stored(*constructor));
+  for (const auto& object : slide.objects) {
+    if (object && object->constructor) out.push_back(Stored(*object->constructor));
+  }
+  return out;
+}
+
+// Particle systems: a flow in a part of the picture that bounces, turned sprites with an animated strip
+// and an overlay, frozen sprites, and rain with its fading; textures of their own and a missing one.
+DocumentDescription ParticleShow() {
+  DocumentDescription d;
+  d.pictures = {{u"back.bmp", 1, Bmp(16, 9, 24)}, {u"flake.bmp", 2, Bmp(4, 4, 32)}, {u"strip.tga", 3, Tga(8, 2)}};
+  d.slides = {Slide(u"back.bmp", 1, 0, 2, 0), Slide(u"back.bmp", 1, 0, 2, 0)};
+  DS_FlowConstructor leaves;
+  leaves.count.Set(20);
+  leaves.direction.Set(200);
+  leaves.flowSpeed = 30.0f;
+  leaves.sway.Set(10);
+  leaves.swayRate.Set(4);
+  leaves.orientation.Set(2);
+  leaves.left = 0.25f;
+  leaves.top = 0.5f;
+  leaves.texture.Set(u"strip.tga", 3);
+  leaves.overlay.Set(u"flake.bmp", 2);
+  leaves.animated = true;
+  leaves.cellCount = 4;
+  leaves.cellRate = 8.0f;
+  leaves.flipHorizontal.Set(1);
+  DS_FlowConstructor still;
+  still.count.Set(5);
+  still.frozen.Set(1);
+  still.blendMode.Set(1);
+  still.texture.Set(u"flake.bmp", 2);
+  DS_RainConstructor rain;
+  rain.count.Set(30);
+  rain.fadeSpeed = 2.0f;
+  rain.alphaMin = 0.3f;
+  rain.transparency.Set(40);
+  rain.texture.Set(u"missing.png", 9);
+  d.slides[0].objects = {Stored(leaves), Stored(still)};
+  d.slides[1].objects = {Stored(rain)};
+  return d;
+}
+
 }  // namespace
 
 std::vector<SeedDocument> SeedDocuments() {
@@ -244,6 +299,8 @@ std::vector<SeedDocument> SeedDocuments() {
   rich.tracks = {{u"Silence", u"silence.wav", Wav(64)}};
   seeds.push_back({"rich", BuildDocument(rich)});
 
+  seeds.push_back({"particles", BuildDocument(ParticleShow())});
+
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;
   bare.header = u"";
@@ -276,7 +333,8 @@ std::optional<SeedDocument> ReducedDocument(std::span<const std::uint8_t> docume
                         .display = slide->displayTime.Get(), .tag = slide->slideTag.Get(),
                         .name = slide->slideName.Get(), .picturePath = layer.pictureLink.Name(),
                         .pictureNumber = layer.pictureLink.Number(), .motion = layer.camera.motion.Get(),
-                        .zoom = layer.camera.zoom.Get(), .speed = layer.camera.speed.Get()});
+                        .zoom = layer.camera.zoom.Get(), .speed = layer.camera.speed.Get(),
+                        .objects = StoredObjects(*slide)});
   }
   for (const auto& track : loaded.show->audioFiles) {
     const std::size_t kept = std::min<std::size_t>(track->file.data.size(), 4096);

@@ -1,6 +1,6 @@
 // The fuzz target's seed documents, shaped like the ones the tests write: small pictures in every format
 // the store decodes, an animated picture, a brush mask, other files and a library link, tracks, every
-// store version, fades and camera motion. All are written through the document builder, and all of them
+// store version, fades and camera motion, and particle systems. All are written through the document builder, and all of them
 // load and play. Pictures are a few texels on a side so that the fuzzer spends its time in the readers,
 // not in drawing.
 #pragma once
@@ -18,7 +18,7 @@ struct SeedDocument {
 
 std::vector<SeedDocument> SeedDocuments();
 
-// A small copy of a document (the built-in one): the same header, slides, cameras and links, each track
+// A small copy of a document (the built-in one): the same header, slides, cameras, objects and links, each track
 // cut to its first 4 KiB and each picture scaled down to at most 48 texels wide, stored as PNG. Nothing
 // when the document does not load.
 std::optional<SeedDocument> ReducedDocument(std::span<const std::uint8_t> document, std::string name);

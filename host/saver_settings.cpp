@@ -67,11 +67,11 @@ void SaverSettings::WritePicturePosition(PicturePositionSetting position) {
   store_->WriteDword(kRegistryKey, "PicPos", static_cast<std::uint32_t>(position));
 }
 
-SoundSettings SaverSettings::ReadSound() const {
-  SoundSettings sound;
-  sound.volume = std::min<std::uint32_t>(store_->ReadDword(kRegistryKey, "SoundVolume").value_or(100), 100);
-  sound.balance = store_->ReadDword(kRegistryKey, "SoundBalance").value_or(50);
-  sound.mute = store_->ReadDword(kRegistryKey, "MuteSound").value_or(0) != 0;
+SoundSettings SaverSettings::ReadSound(const SoundSettings& previous) const {
+  SoundSettings sound = previous;
+  if (const auto volume = store_->ReadDword(kRegistryKey, "SoundVolume")) sound.volume = std::min<std::uint32_t>(*volume, 100);
+  if (const auto balance = store_->ReadDword(kRegistryKey, "SoundBalance")) sound.balance = *balance;
+  if (const auto mute = store_->ReadDword(kRegistryKey, "MuteSound")) sound.mute = *mute != 0;
   return sound;
 }
 

@@ -46,8 +46,9 @@ class SaverSettings {
   PicturePositionSetting ReadPicturePosition();
   void WritePicturePosition(PicturePositionSetting position);
 
-  // Read afresh every time, so a track start sees what the sound dialog stored.
-  SoundSettings ReadSound() const;
+  // Read afresh every time, so a track start sees what the sound dialog stored. A value missing from
+  // the store keeps its value in `previous` (the defaults, unless the caller held earlier values).
+  SoundSettings ReadSound(const SoundSettings& previous = {}) const;
   void WriteSound(const SoundSettings& sound);
 
  private:

@@ -6,6 +6,6 @@
 int SaverSceneSettings::PicturePosition() { return static_cast<int>(settings_->ReadPicturePosition()); }
 
 int SaverSceneSettings::MusicLevel() {
-  const SoundSettings sound = settings_->ReadSound();
-  return VolumeToMillibels(sound.volume, sound.mute);
+  sound_ = settings_->ReadSound(sound_);
+  return VolumeToMillibels(sound_.volume, sound_.mute);
 }

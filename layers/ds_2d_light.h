@@ -18,8 +18,8 @@
 // The device is the current device of the unit being served (CurrentDevice()); without one, placement,
 // camera and timing still work and nothing is drawn.
 //
-// Does not: draw sprite arrays, mesh instances or two-sided meshes, nor the authoring tool's outline
-// markers and glow quad; those services come with the objects that use them.
+// Does not: draw mesh instances or two-sided meshes, nor the authoring tool's outline markers and glow
+// quad; their slots are here, in their place among the layer's operations, for the objects that use them.
 #pragma once
 
 #include <array>
@@ -37,6 +37,7 @@
 
 class DS_ABObj;
 class Effect;
+struct MeshInstanceSet;  // the parts of a 3D object array
 
 // The picture as the layer draws it: the first frame of what its link names.
 struct PictureRecord {
@@ -67,6 +68,8 @@ class DS_2D_Light : public DS_ABRender {
   virtual void PushTarget(const D3DSURFACE_DESC& target, int mode);
   // Back to the size and mode of the matching PushTarget, picture placed again.
   virtual void PopTarget();
+  // The authoring tool's outline markers at the node's four corners; the player draws none.
+  virtual void DrawPointMarkers(QuadMesh<DX_V::PC>&, int /*plain*/, int /*steady*/) {}
   // The mesh's index buffer, 20-byte XYZ|TEX1 vertices, each pass of `effect` drawing the indexed
   // primitives. The world transform is the caller's.
   virtual void DrawIndexedWithEffect(DS_IndexedMesh<DX_V::PT>& mesh, Effect& effect);
@@ -74,6 +77,15 @@ class DS_2D_Light : public DS_ABRender {
   virtual void DrawWithEffect(DS_SimpleMesh<DX_V::PT>& mesh, Effect& effect);
   // World through SetWorld; 24-byte XYZ|DIFFUSE|TEX1 vertices with indices, once per pass.
   virtual void DrawColoredWithEffect(DS_IndexedMesh<DX_V::PCT>& mesh, Effect& effect);
+  // The parts of 3D objects, one draw per instance; drawn by the 3D objects' layer services.
+  virtual void DrawMeshInstances(MeshInstanceSet&) {}
+  // A particle system's sprites: one indexed draw (two with an overlay), tinted texture, alpha or
+  // additive blending, no culling. Nothing without geometry or texture. States are put back after.
+  virtual void DrawSpriteArray(const SpriteArrayDraw& sprites);
+  // The two-sided parts of 3D objects; drawn by the 3D objects' layer services.
+  virtual void DrawTwoSidedInstances(MeshInstanceSet&) {}
+  // A textured quad scaled by the glow scale, optionally pulsing; no object of ours draws one yet.
+  virtual void DrawGlowQuad(QuadMesh<DX_V::PT>&, bool /*pulsing*/) {}
   // What objects take as lying beneath them: during an object's Render, the background copy it asked
   // for; otherwise the picture texture.
   virtual TexturePtr GetBackground();

@@ -161,3 +161,45 @@ void DS_2D_Light::DrawColoredWithEffect(DS_IndexedMesh<DX_V::PCT>& mesh, Effect&
                                  static_cast<UINT>(mesh.indexedPrimitiveCount));
   });
 }
+
+void DS_2D_Light::DrawSpriteArray(const SpriteArrayDraw& sprites) {
+  Device* device = CurrentDevice();
+  DS_SpriteArrayT<DX_V::PCT>* geometry = sprites.geometry;
+  if (device == nullptr || geometry == nullptr || !sprites.texture || !geometry->vertexBuffer || !geometry->indexBuffer) return;
+  SavedStates saved(*device);
+  DWORD cullMode = 0;
+  device->GetRenderState(D3DRS_CULLMODE, &cullMode);
+  device->SetTransform(D3DTS_WORLD, view_.identityWorld);
+  device->SetTransform(D3DTS_VIEW, view_.viewMatrix);
+  device->SetTransform(D3DTS_PROJECTION, view_.projection);
+  SetWorld(geometry->world);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  const bool additive = !sprites.overlay && sprites.blendMode != 0;
+  device->SetRenderState(D3DRS_DESTBLEND, additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+  device->SetTexture(0, sprites.texture);
+  device->SetIndices(geometry->indexBuffer);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PCT::kFVF);
+  device->SetStreamSource(0, geometry->vertexBuffer, 0, sizeof(DX_V::PCT));
+  const auto draw = [&] {
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(geometry->vertexCount), 0,
+                                 static_cast<UINT>(geometry->indexedPrimitiveCount));
+  };
+  draw();
+  if (sprites.overlay) {
+    // The overlay's colour replaces the tint; its alpha stays modulated by the sprite's.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTexture(0, sprites.overlay);
+    if (sprites.blendMode == 1) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    draw();
+  }
+  device->SetRenderState(D3DRS_CULLMODE, cullMode);
+}

@@ -30,6 +30,13 @@ struct PCT {
   static constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 };
 
+// Position and colour (D3DFVF_XYZ | D3DFVF_DIFFUSE, 16 bytes): the authoring tool's outline markers.
+struct PC {
+  float x, y, z;
+  D3DCOLOR color;
+  static constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+};
+
 // Pre-transformed (target pixels) with a colour (D3DFVF_XYZRHW | D3DFVF_DIFFUSE, 20 bytes).
 struct TLC {
   float x, y, z, rhw;
@@ -46,7 +53,7 @@ struct TLCT {
   static constexpr DWORD kFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 };
 
-static_assert(sizeof(PT) == 20 && sizeof(PCT) == 24 && sizeof(TLC) == 20 && sizeof(TLCT) == 28);
+static_assert(sizeof(PT) == 20 && sizeof(PC) == 16 && sizeof(PCT) == 24 && sizeof(TLC) == 20 && sizeof(TLCT) == 28);
 
 }  // namespace DX_V
 
@@ -85,6 +92,54 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   IndexBufferPtr indexBuffer;
   int indexedPrimitiveCount = 0;
   std::uint16_t* lockedIndices = nullptr;
+};
+
+// Quads laid out in the two buffers: quad k is vertices 4k … 4k + 3 (bottom-left, top-left,
+// bottom-right, top-right with upright axes) and the triangles (4k, 4k + 1, 4k + 2), (4k + 2, 4k + 1,
+// 4k + 3). The owner writes the vertices; the indices never change for a quad count.
+template <class V>
+class DS_SpriteArrayT : public DS_IndexedMesh<V> {
+ public:
+  // Makes both buffers anew for `quads` quads (at most 16384, which 16-bit indices reach) and writes the
+  // indices. Without a device, or when the device refuses, the buffers stay null and nothing draws.
+  void MakeQuadBuffers(Device* device, unsigned quads) {
+    this->vertexBuffer.reset();
+    this->indexBuffer.reset();
+    this->vertexCount = 0;
+    this->primitiveType = D3DPT_TRIANGLELIST;
+    this->primitiveCount = 0;
+    this->indexedPrimitiveCount = 0;
+    if (device == nullptr || quads == 0 || quads > 16384) return;
+    this->vertexBuffer = device->CreateVertexBuffer(4 * quads * sizeof(V), D3DUSAGE_WRITEONLY, V::kFVF, D3DPOOL_MANAGED);
+    this->indexBuffer = device->CreateIndexBuffer(6 * quads * sizeof(std::uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                  D3DPOOL_MANAGED);
+    void* data = nullptr;
+    if (!this->vertexBuffer || !this->indexBuffer || FAILED(this->indexBuffer->Lock(0, 0, &data, 0)) || data == nullptr) {
+      this->vertexBuffer.reset();
+      this->indexBuffer.reset();
+      return;
+    }
+    auto* indices = static_cast<std::uint16_t*>(data);
+    for (unsigned k = 0; k < quads; ++k) {
+      const auto a = static_cast<std::uint16_t>(4 * k);
+      const std::uint16_t quad[6] = {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 2),
+                                     static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 1),
+                                     static_cast<std::uint16_t>(a + 3)};
+      std::memcpy(indices + 6 * k, quad, sizeof quad);
+    }
+    this->indexBuffer->Unlock();
+    this->vertexCount = static_cast<int>(4 * quads);
+    this->indexedPrimitiveCount = static_cast<int>(2 * quads);
+  }
+};
+
+// What the layer's DrawSpriteArray draws: the sprites' geometry (its world matrix composed into the
+// layer's), their texture and an optional overlay drawn over them in a second pass.
+struct SpriteArrayDraw {
+  DS_SpriteArrayT<DX_V::PCT>* geometry = nullptr;
+  TexturePtr texture;  // stage 0 in the first pass
+  TexturePtr overlay;  // stage 0 in the second pass; none: one pass
+  int blendMode = 0;   // 0 alpha blending; otherwise additive (the overlay only when the mode is 1)
 };
 
 // A four-vertex strip with an optional texture, keeping its vertices so they can be changed and written

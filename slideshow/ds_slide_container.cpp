@@ -73,6 +73,14 @@ void DS_SlideContainer::Update(float time) {
   }
 }
 
+void DS_SlideContainer::Reposition() {
+  if (!layer) return;
+  const PictureFrameScope scope(layer->Frame());
+  for (const auto& object : objects) {
+    if (object) object->Reposition();
+  }
+}
+
 void DS_SlideContainer::Render() {
   if (!layer) return;
   const PictureFrameScope scope(layer->Frame());

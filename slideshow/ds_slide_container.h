@@ -39,6 +39,9 @@ class DS_SlideContainer : public DS_IOF_Item {
   void Build();
   // The layer, then every object in document order.
   void Update(float time);
+  // Every object brings its pixel positions in line with the layer's picture frame again (after the
+  // slide became current or the device was reset).
+  void Reposition();
   // The layer and the objects; the first object in document order ends up on top.
   void Render();
   void SetPicturePosition(int mode);

@@ -97,6 +97,7 @@ void DS_SlideShow_Light::RestoreDeviceResources() {
     }
   }
   currentSlide->layer->RestoreDeviceResources();
+  currentSlide->Reposition();
 }
 
 void DS_SlideShow_Light::SetFadeQuadSize(float width, float height) {
@@ -128,6 +129,7 @@ void DS_SlideShow_Light::PrepareCurrentSlide() {
   if (back.Width != 0) layer.Resize(back.Width, back.Height);
   layer.Restart();
   layer.RestoreDeviceResources();
+  currentSlide->Reposition();
 }
 
 void DS_SlideShow_Light::Update(float time) {

@@ -2,9 +2,11 @@
 
 #include "document/class_registry.h"
 #include "layers/ds_2d_light.h"
+#include "particles/register_particle_classes.h"
 #include "slideshow/ds_slide_container.h"
 
 void RegisterShowClasses() {
   Register<DS_SlideContainer>(SlideRegistry(), u"DS_SlideContainer");
   Register<DS_2D_Light>(LayerRegistry(), u"DS_2D_Light");
+  RegisterParticleClasses();
 }

@@ -2,11 +2,15 @@
 
 #include <memory>
 
+#include "document/archive_reader.h"
 #include "document/archive_writer.h"
+#include "document/class_registry.h"
 #include "document/ds_doc_res_manager.h"
 #include "slideshow/ds_slideshow_light.h"
+#include "slideshow/register_show_classes.h"
 
 std::vector<std::uint8_t> BuildDocument(const DocumentDescription& description) {
+  RegisterShowClasses();
   DS_SlideShow_Light show;
   for (const SlideEntry& s : description.slides) {
     auto slide = std::make_shared<DS_SlideContainer>();
@@ -20,6 +24,11 @@ std::vector<std::uint8_t> BuildDocument(const DocumentDescription& description) 
     slide->layer->camera.motion.Set(s.motion);
     slide->layer->camera.zoom.Set(s.zoom);
     slide->layer->camera.speed.Set(s.speed);
+    for (const std::vector<std::uint8_t>& bytes : s.objects) {
+      ResourceBuffer buffer(bytes);
+      ArchiveReader reader(buffer);
+      slide->constructors.push_back(ReadConstructor(reader));
+    }
     show.slides.push_back(std::move(slide));
   }
   for (const TrackEntry& t : description.tracks) {

@@ -31,6 +31,8 @@ struct SlideEntry {
   int motion = 0;         // camera: 0 still, 1 wandering
   unsigned zoom = 120;    // camera: percent
   unsigned speed = 50;    // camera: 50 is real time
+  // The slide's objects, each a stored constructor (class header and fields) in drawing order.
+  std::vector<std::vector<std::uint8_t>> objects{};
 };
 
 struct TrackEntry {
@@ -47,5 +49,6 @@ struct DocumentDescription {
   StoredResources moreResources;  // tables stored as they are, beside the pictures above
 };
 
-// The document's bytes: header, slide show, resource store (version 3).
+// The document's bytes: header, slide show, resource store (version 3). Objects are read through the
+// constructor registry and written back by their store routines; MediaLoadError when one does not read.
 std::vector<std::uint8_t> BuildDocument(const DocumentDescription& description);

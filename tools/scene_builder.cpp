@@ -15,13 +15,18 @@
 #include <cctype>
 
 #include "document/archive_reader.h"
+#include "document/archive_writer.h"
+#include "document/class_registry.h"
 #include "document/brush_record.h"
 #include "document/ds_iof_item.h"
 #include "document/stored_resources.h"
 #include "platform/audio/track_check.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
+#include "slideshow/ds_abobj.h"
+#include "slideshow/register_show_classes.h"
 #include "tools/document_builder.h"
+#include "tools/object_fields.h"
 #include "tools/picture_folder.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +49,7 @@ class Node {
   std::string At(const std::string& key) const { return where_.empty() ? key : where_ + "." + key; }
 
   bool Has(const std::string& key) const { return json_.contains(key); }
+  const Json& Raw() const { return json_; }
 
   const Json* Find(const std::string& key) {
     seen_.insert(key);
@@ -187,9 +193,10 @@ void ReadLink(Node node, SlideEntry& slide) {
   node.Finish();
 }
 
-// The layer's "picture", the short way: a path, or {"file", "number"}; stored under the path as written.
-void ReadPictureFile(const Json& value, const std::string& key, const fs::path& baseDir, SlideEntry& slide,
-                     RecordTable& images) {
+// A picture file given the short way: a path, or {"file", "number"}. The file is checked and stored
+// under the path as written and the number (the file's modification time when none is given); the
+// key is returned.
+FileKey StorePictureFile(const Json& value, const std::string& key, const fs::path& baseDir, RecordTable& images) {
   std::string file;
   std::optional<std::int64_t> number;
   if (value.is_string()) {
@@ -204,10 +211,18 @@ void ReadPictureFile(const Json& value, const std::string& key, const fs::path& 
   const fs::path path = baseDir / file;
   std::vector<std::uint8_t> bytes = ReadWhole(path, key);
   CheckPicture(bytes, key + " (" + path.string() + ")");
-  slide.picturePath = Text(file);
-  slide.pictureNumber = number ? *number : ModificationTime(path, key);
-  auto& records = images[FileKey{slide.picturePath, slide.pictureNumber}];
-  if (records.empty()) records.push_back(ResourceRecord{slide.picturePath, std::move(bytes), 0, {}});
+  const FileKey stored{Text(file), number ? *number : ModificationTime(path, key)};
+  auto& records = images[stored];
+  if (records.empty()) records.push_back(ResourceRecord{stored.name, std::move(bytes), 0, {}});
+  return stored;
+}
+
+// The layer's "picture", the short way.
+void ReadPictureFile(const Json& value, const std::string& key, const fs::path& baseDir, SlideEntry& slide,
+                     RecordTable& images) {
+  const FileKey stored = StorePictureFile(value, key, baseDir, images);
+  slide.picturePath = stored.name;
+  slide.pictureNumber = stored.number;
 }
 
 void ReadLayer(Node node, const fs::path& baseDir, SlideEntry& slide, RecordTable& images) {
@@ -221,6 +236,123 @@ void ReadLayer(Node node, const fs::path& baseDir, SlideEntry& slide, RecordTabl
   node.Finish();
 }
 
+// [SECTION] Slide objects
+
+const FieldSpec* FindField(const ClassSpec& spec, const std::string& name) {
+  for (const ClassSpec* level = &spec; level != nullptr; level = level->base) {
+    for (const FieldSpec& field : level->fields) {
+      if (name == field.name) return &field;
+    }
+  }
+  return nullptr;
+}
+
+// The values of every field of a class as its constructor makes it: the default object written by its
+// store routine and read back field by field.
+Json DefaultFields(const ClassSpec& spec) {
+  const IOF_Virtual_ReaderII<DS_ABObj_Constructor>* factory = ConstructorRegistry().Find(ds_string(spec.className));
+  if (factory == nullptr) throw std::logic_error("no factory for a class with a field list");
+  ArchiveWriter writer;
+  factory->Make()->Write(writer);
+  const std::vector<std::uint8_t> bytes = writer.TakeBytes();
+  ResourceBuffer buffer(bytes);
+  ArchiveReader reader(buffer);
+  const ObjectHeader header = ReadObjectHeader(reader);
+  Json values = Json::object();
+  ReadFields(reader, spec, header.version, values);
+  return values;
+}
+
+template <class T>
+void WriteInteger(const Json& value, const std::string& where, void (DS_IOF_Virtual::*write)(const T&), DS_IOF_Virtual& ar) {
+  const T v = Node::IntegerOf<T>(value, where);
+  (ar.*write)(v);
+}
+
+float FloatOf(const Json& value, const std::string& where) {
+  if (!value.is_number()) throw SceneError(where + ": expected a number");
+  return value.get<float>();
+}
+
+void WriteFieldValue(DS_IOF_Virtual& ar, FieldKind kind, const Json& value, const std::string& where) {
+  switch (kind) {
+    case FieldKind::Int: return WriteInteger<int>(value, where, &DS_IOF_Virtual::WriteInt, ar);
+    case FieldKind::UInt: return WriteInteger<unsigned>(value, where, &DS_IOF_Virtual::WriteUInt, ar);
+    case FieldKind::Dword: return WriteInteger<std::uint32_t>(value, where, &DS_IOF_Virtual::WriteDword, ar);
+    case FieldKind::Int64: return WriteInteger<std::int64_t>(value, where, &DS_IOF_Virtual::WriteInt64, ar);
+    case FieldKind::Float: return ar.WriteFloat(FloatOf(value, where));
+    case FieldKind::Bool:
+      if (!value.is_boolean()) throw SceneError(where + ": expected true or false");
+      return ar.WriteBool(value.get<bool>());
+    case FieldKind::String:
+      if (!value.is_string()) throw SceneError(where + ": expected a string");
+      return ar.WriteString(Text(value.get<std::string>()));
+    case FieldKind::Link: {
+      Node node(value, where);
+      ar.WriteString(Text(node.String("name", "")));
+      ar.WriteInt64(node.Integer<std::int64_t>("number", 0));
+      return node.Finish();
+    }
+    case FieldKind::Rectangle: {
+      Node node(value, where);
+      for (const char* edge : {"left", "right", "top", "bottom", "centreX", "centreY"}) ar.WriteInt(node.Integer<int>(edge, 0));
+      return node.Finish();
+    }
+    case FieldKind::Camera:
+    case FieldKind::StringList:
+    case FieldKind::FloatList:
+    case FieldKind::Record:
+      break;  // only in layers or older layouts, which the builder never writes
+  }
+  throw std::logic_error("the builder cannot write a field of this kind");
+}
+
+void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const Node& node) {
+  WriteObjectHeader(ar, spec.className, spec.version);
+  if (spec.base != nullptr && spec.baseFirst) WriteSection(ar, *spec.base, values, node);
+  for (const FieldSpec& field : spec.fields) {
+    if (field.StoredIn(spec.version)) WriteFieldValue(ar, field.kind, values.at(field.name), node.At(field.name));
+  }
+  if (spec.base != nullptr && !spec.baseFirst) WriteSection(ar, *spec.base, values, node);
+}
+
+// A slide object: "class" names it; every other key is one of its stored fields (those it leaves out
+// keep the class's defaults). A picture link may be given the short way, as a picture file. The
+// object is written at its class's current version.
+std::vector<std::uint8_t> ObjectBytes(Node node, const fs::path& baseDir, RecordTable& images) {
+  const std::string className = node.String("class", "");
+  if (className.empty()) throw SceneError(node.At("class") + ": missing");
+  const ClassSpec* spec = FindConstructorSpec(Text(className));
+  if (spec == nullptr || ConstructorRegistry().Find(Text(className)) == nullptr) {
+    throw SceneError(node.At("class") + ": unknown object class \"" + className + "\"");
+  }
+  node.Integer<std::uint32_t>("version", 0);
+  Json values = DefaultFields(*spec);
+  for (const auto& [key, value] : values.items()) {
+    const Json* given = node.Find(key);
+    if (given == nullptr) continue;
+    const FieldSpec* field = FindField(*spec, key);
+    const bool pictureFile = field != nullptr && field->kind == FieldKind::Link &&
+                             (given->is_string() || (given->is_object() && given->contains("file")));
+    if (pictureFile) {
+      const FileKey stored = StorePictureFile(*given, node.At(key), baseDir, images);
+      value = Json{{"name", ToUtf8(stored.name)}, {"number", stored.number}};
+    } else if (field != nullptr && field->kind == FieldKind::Rectangle && given->is_object()) {
+      for (const auto& [edge, v] : given->items()) value[edge] = v;  // edges not given stay as they were
+    } else {
+      value = *given;
+    }
+  }
+  // Fields of older layouts only (a dump of an old document lists them) are accepted and not written.
+  for (const auto& [key, value] : node.Raw().items()) {
+    if (FindField(*spec, key) != nullptr) node.Find(key);
+  }
+  node.Finish();
+  ArchiveWriter writer;
+  WriteSection(writer, *spec, values, node);
+  return writer.TakeBytes();
+}
+
 SlideEntry ReadSlide(Node node, const fs::path& baseDir, RecordTable& images) {
   SlideEntry slide;
   node.Expect("class", "DS_SlideContainer");
@@ -231,7 +363,10 @@ SlideEntry ReadSlide(Node node, const fs::path& baseDir, RecordTable& images) {
   slide.tag = node.Integer<int>("tag", 0);
   slide.name = Text(node.String("name", ""));
   ReadLayer(Node(node.Need("layer"), node.At("layer")), baseDir, slide, images);
-  if (!node.Array("objects").empty()) throw SceneError(node.At("objects") + ": no object class can be stored yet");
+  const Json& objects = node.Array("objects");
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    slide.objects.push_back(ObjectBytes(Node(objects[i], Item(node.At("objects"), i)), baseDir, images));
+  }
   node.Finish();
   return slide;
 }
@@ -376,6 +511,7 @@ std::string Extract(const fs::path& dir, const std::string& name, std::span<cons
 }  // namespace
 
 std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& baseDir) {
+  RegisterShowClasses();
   Node root(scene, "");
   DocumentDescription d;
   d.header = Text(root.String("header", ToUtf8(d.header)));

@@ -10,24 +10,25 @@ void Append(void* context, void* data, int size) {
   out->insert(out->end(), bytes, bytes + size);
 }
 
-bool Fits(std::span<const std::uint8_t> rgb, int width, int height) {
+bool Fits(std::span<const std::uint8_t> pixels, int width, int height, int channels) {
   return width > 0 && height > 0 &&
-         rgb.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+         pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels);
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> EncodeJpeg(std::span<const std::uint8_t> rgb, int width, int height, int quality) {
   std::vector<std::uint8_t> out;
-  if (!Fits(rgb, width, height) || stbi_write_jpg_to_func(Append, &out, width, height, 3, rgb.data(), quality) == 0) {
+  if (!Fits(rgb, width, height, 3) || stbi_write_jpg_to_func(Append, &out, width, height, 3, rgb.data(), quality) == 0) {
     return {};
   }
   return out;
 }
 
-std::vector<std::uint8_t> EncodePng(std::span<const std::uint8_t> rgb, int width, int height) {
+std::vector<std::uint8_t> EncodePng(std::span<const std::uint8_t> pixels, int width, int height, int channels) {
   std::vector<std::uint8_t> out;
-  if (!Fits(rgb, width, height) || stbi_write_png_to_func(Append, &out, width, height, 3, rgb.data(), width * 3) == 0) {
+  if ((channels != 3 && channels != 4) || !Fits(pixels, width, height, channels) ||
+      stbi_write_png_to_func(Append, &out, width, height, channels, pixels.data(), width * channels) == 0) {
     return {};
   }
   return out;

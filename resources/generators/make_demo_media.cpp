@@ -1,6 +1,7 @@
 // Paints the pictures and writes the music of the demo document (resources/demo/demo.json):
 //
-//   make_demo_media DIR    DIR/sunset.jpg, peaks.jpg, aurora.jpg, clouds.jpg, dunes.jpg, lagoon.jpg
+//   make_demo_media DIR    DIR/sunset.jpg, peaks.jpg, aurora.jpg, clouds.jpg, dunes.jpg, lagoon.jpg,
+//                          snowfall.jpg, storm.jpg, the sprites snowflake.png and raindrop.png (RGBA)
 //                          and DIR/music.wav
 //
 // Everything is procedural and deterministic: value noise with a fixed hash, layered into skies, water,
@@ -337,6 +338,122 @@ Rgb Lagoon(double u, double v, int, int) {
   return Mix(water, Hex(0xa8d4ea), std::pow(1 - depth, 6) * 0.6);
 }
 
+// A snowy hillside at dusk: a pale violet sky with a low band of rose, snow-covered slopes in blue
+// shadow, dark firs standing on them, lit windows of a cabin far off.
+Rgb Snowfall(double u, double v, int, int) {
+  Rgb c = Ramp({Hex(0x27335a), Hex(0x4f5d8c), Hex(0x9c92b8), Hex(0xe6b4b8)}, Clamp01(v / 0.5));
+  c = Mix(c, Hex(0x8d94b8), Smooth(0.55, 0.75, Fbm(u * 3, v * 9, 500, 5)) * 0.35 * Smooth(0.55, 0.1, v));
+  const auto hill = [](double hu, double base, double amp, std::uint32_t seed) {
+    return base - amp * Fbm(hu * 2.2, 0.5, seed, 5);
+  };
+  const std::array<double, 3> bases{0.55, 0.66, 0.8};
+  for (std::size_t i = 0; i < bases.size(); ++i) {
+    const double k = static_cast<double>(i);
+    const std::uint32_t seed = 510 + static_cast<std::uint32_t>(i);
+    const double top = hill(u, bases[i], 0.18 - k * 0.03, seed);
+    // Firs: dark cones in tiers standing on the crest, denser on the nearer hills. A fir may reach into
+    // the cells beside its own, so the two neighbours are looked at too.
+    const double cells = 26 + k * 16;
+    bool onFir = false;
+    for (int dc = -1; dc <= 1 && !onFir; ++dc) {
+      const double cell = std::floor(u * cells) + dc;
+      const int ci = static_cast<int>(cell);
+      if (Random01(ci, static_cast<int>(i), 530) < 0.35 + k * 0.1) continue;
+      const double cx = (cell + 0.2 + 0.6 * Random01(ci, static_cast<int>(i), 533)) / cells;
+      const double h = (0.05 + 0.05 * Random01(ci, static_cast<int>(i), 531)) * (0.8 + k * 0.5);
+      const double foot = hill(cx, bases[i], 0.18 - k * 0.03, seed) + 0.012;
+      const double rise = (foot - v) / h;  // 0 at the foot, 1 at the tip
+      if (rise <= 0 || rise >= 1) continue;
+      const double tier = rise * 4 - std::floor(rise * 4);
+      const double half = h * 0.3 * (1 - rise) * (0.7 + 0.3 * (1 - tier));
+      if (std::abs(u - cx) * kAspect >= half) continue;
+      const Rgb fir = Mix(Hex(0x1c2a33), Hex(0x0d1519), k / 2);
+      // Snow lying on the tiers' upper edges.
+      const double snow = Smooth(0.75, 0.95, 1 - tier) * Smooth(0.45, 0.7, Fbm(u * 300, v * 200, 532 + static_cast<std::uint32_t>(i), 3));
+      c = Mix(fir, Hex(0xc9cde6), snow * 0.7);
+      c = Mix(c, Hex(0x9c92b8), (2 - k) * 0.2);  // the far firs fade in the dusk
+      onFir = true;
+    }
+    if (onFir) continue;
+    if (v >= top) {
+      const double shade = Smooth(0, 0.12, v - top);
+      Rgb snow = Mix(Hex(0xdfe2f4), Hex(0x8e9cc8), shade * 0.7);
+      snow = snow * (0.96 + 0.04 * Fbm(u * 90, v * 120, 540, 3));
+      c = Mix(snow, Hex(0x9c92b8), (2 - k) * 0.22);
+    }
+  }
+  // A cabin's two windows glowing on the middle hill.
+  for (const double wx : {0.705, 0.715}) {
+    const double d = std::hypot((u - wx) * kAspect * 900, (v - 0.535) * 900);
+    c = c + Rgb{1.0, 0.7, 0.35} * (std::exp(-d * d * 0.08) * 1.4 + std::exp(-d * 0.25) * 0.25);
+  }
+  return c;
+}
+
+// A summer storm over farmland: heavy slate clouds with a paler tear near the horizon, wet green fields
+// in rows under the dull light, and a line of trees.
+Rgb Storm(double u, double v, int, int) {
+  const double horizon = 0.56;
+  if (v < horizon) {
+    Rgb c = Ramp({Hex(0x252a33), Hex(0x3a424e), Hex(0x6a7480), Hex(0xb5bcc0)}, Clamp01(v / horizon));
+    const double n = Fbm(u * 2.6, v * 5.5, 600, 7, 0.55);
+    const double dark = Smooth(0.42, 0.7, n + 0.25 * (0.5 - v));
+    c = Mix(c, Hex(0x1c2028), dark * 0.75);
+    // Curtains of rain hanging from the cloud base, slanted.
+    const double curtain = Fbm((u + v * 0.25) * 14, 0.3, 610, 4);
+    c = Mix(c, Hex(0x59616d), Smooth(0.5, 0.7, curtain) * Smooth(0.2, 0.5, v) * 0.5);
+    const double trees = horizon - 0.015 - 0.025 * Fbm(u * 30, 1.0, 620, 4) - 0.02 * Smooth(0.3, 0.7, Fbm(u * 6, 2.0, 621, 3));
+    if (v > trees) return Mix(Hex(0x1d2a20), Hex(0x2c3a2e), Fbm(u * 80, v * 40, 622, 3));
+    return c;
+  }
+  const double depth = (v - horizon) / (1 - horizon);
+  const double z = 1.0 / (depth + 0.05);
+  const double rows = 0.5 + 0.5 * std::sin((u - 0.5) * z * 28 + Fbm(u * 3, v * 3, 630, 3) * 2);
+  Rgb field = Mix(Hex(0x182816), Hex(0x2c4220), Fbm(u * 5, v * 9, 631, 5));
+  field = field * (0.8 + 0.2 * rows * Smooth(0.0, 0.3, depth));
+  // Water standing in the furrows catches the pale sky in thin streaks.
+  const double furrow = Smooth(0.95, 0.995, rows) * Smooth(0.5, 0.75, Fbm(u * 12, v * 40, 632, 4)) * Smooth(0.1, 0.5, depth);
+  field = Mix(field, Hex(0x6d777f), furrow * 0.3);
+  return Mix(field, Hex(0x59616d), std::pow(1 - depth, 5) * 0.7);
+}
+
+// [SECTION] Sprites
+
+using SpritePainter = std::function<std::array<double, 4>(double u, double v)>;  // RGBA, 0..1
+
+bool PaintSprite(const std::filesystem::path& path, int width, int height, const SpritePainter& painter) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::array<double, 4> c = painter((x + 0.5) / width, (y + 0.5) / height);
+      for (std::size_t k = 0; k < 4; ++k) {
+        rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4 + k] =
+            static_cast<std::uint8_t>(std::lround(Clamp01(c[k]) * 255));
+      }
+    }
+  }
+  const std::vector<std::uint8_t> bytes = EncodePng(rgba, width, height, 4);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return !bytes.empty() && static_cast<bool>(out);
+}
+
+// A soft flake: a bright core with a faint six-armed star in a halo.
+std::array<double, 4> Snowflake(double u, double v) {
+  const double dx = u - 0.5, dy = v - 0.5;
+  const double r = std::hypot(dx, dy) * 2;
+  const double arms = std::pow(std::abs(std::cos(3 * std::atan2(dy, dx))), 8) * Smooth(0.9, 0.3, r) * 0.35;
+  const double a = std::exp(-r * r * 9) * 0.95 + std::exp(-r * r * 2.5) * 0.25 + arms;
+  return {1.0, 1.0, 1.0, a * Smooth(1.0, 0.9, r)};
+}
+
+// A falling drop: a thin streak, faint at the tail and brightest at the head.
+std::array<double, 4> Raindrop(double u, double v) {
+  const double across = std::exp(-std::pow((u - 0.5) * 5.5, 2));
+  const double along = Smooth(0.0, 0.85, v) * Smooth(1.0, 0.93, v);
+  return {0.9, 0.95, 1.0, across * along * 0.85};
+}
+
 // [SECTION] Music
 
 void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
@@ -436,8 +553,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir, ec);
   const std::vector<std::pair<const char*, Painter>> pictures{
       {"sunset.jpg", Sunset}, {"peaks.jpg", Peaks}, {"aurora.jpg", Aurora},
-      {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon}};
-  std::vector<char> ok(pictures.size() + 1, 0);
+      {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon},
+      {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}};
+  std::vector<char> ok(pictures.size() + 2, 0);  // the pictures, the music, the sprites
   {
     // Declared before the workers, so that it outlives them: they read it until they are joined.
     const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
@@ -446,10 +564,12 @@ int main(int argc, char** argv) {
       workers.emplace_back([&, w] {
         for (std::size_t i = w; i < pictures.size(); i += threads) ok[i] = Paint(dir / pictures[i].first, pictures[i].second);
         if (w == 0) {
+          ok[pictures.size() + 1] = PaintSprite(dir / "snowflake.png", 32, 32, Snowflake) &&
+                                    PaintSprite(dir / "raindrop.png", 8, 64, Raindrop);
           const std::vector<std::uint8_t> wav = Music();
           std::ofstream out(dir / "music.wav", std::ios::binary | std::ios::trunc);
           out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-          ok.back() = static_cast<bool>(out);
+          ok[pictures.size()] = static_cast<bool>(out);
         }
       });
     }
@@ -457,7 +577,9 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < ok.size(); ++i) {
     if (!ok[i]) {
       std::fprintf(stderr, "make_demo_media: cannot write %s\n",
-                   i < pictures.size() ? (dir / pictures[i].first).c_str() : (dir / "music.wav").c_str());
+                   i < pictures.size()    ? (dir / pictures[i].first).c_str()
+                   : i == pictures.size() ? (dir / "music.wav").c_str()
+                                          : (dir / "snowflake.png").c_str());
       return 1;
     }
   }

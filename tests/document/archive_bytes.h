@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -33,3 +34,19 @@ inline Bytes U32(std::uint32_t v) {
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
           static_cast<std::uint8_t>(v >> 24)};
 }
+
+inline Bytes I32(std::int32_t v) { return U32(static_cast<std::uint32_t>(v)); }
+
+inline Bytes F32(float v) {
+  std::uint32_t bits = 0;
+  static_assert(sizeof bits == sizeof v);
+  std::memcpy(&bits, &v, sizeof bits);
+  return U32(bits);
+}
+
+inline Bytes I64(std::int64_t v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  return Cat({U32(static_cast<std::uint32_t>(u)), U32(static_cast<std::uint32_t>(u >> 32))});
+}
+
+inline Bytes Bool(bool v) { return {static_cast<std::uint8_t>(v ? 1 : 0)}; }

@@ -114,6 +114,18 @@ TEST_F(StorePictures, WithoutTheLibraryALibraryLinkHasNoFramesUntilTheLibraryIsT
   EXPECT_EQ(info.height, 600u);
   EXPECT_FLOAT_EQ(info.aspect, 0.75f);
 
+  // A record with neither a path nor a library is taken for a library picture too: 800 x 600 when its
+  // bytes are no picture, alone or in a batch; its own size when they are.
+  const ResourceRecord nameless{{}, {1, 2, 3}, 0, {}};
+  const ResourceRecord namelessPicture{{}, Png(4, 2), 0, {}};
+  const ResourceRecord* const batch[] = {&nameless, &namelessPicture};
+  for (const TextureInfo& made : {store.MakeTexture(nameless), store.Cache().MakeTextures(batch)[0]}) {
+    EXPECT_EQ(made.texture, nullptr);
+    EXPECT_EQ(made.width, 800u);
+    EXPECT_EQ(made.height, 600u);
+  }
+  EXPECT_EQ(store.Cache().MakeTextures(batch)[1].width, 4u);
+
   // A picture path the store does not hold gives nothing, and is not looked for anywhere.
   EXPECT_TRUE(store.GetImage(DS_ImageFileLink(u"c:\\photos\\sky.jpg", 5)).frames.empty());
 

@@ -14,18 +14,6 @@
 
 namespace {
 
-Bytes I64(std::int64_t v) {
-  Bytes out(8);
-  std::memcpy(out.data(), &v, 8);
-  return out;
-}
-
-Bytes F32(float v) {
-  Bytes out(4);
-  std::memcpy(out.data(), &v, 4);
-  return out;
-}
-
 const Bytes kEmpty = {0xFF, 0xFE, 0xFF, 0x00};  // the empty string
 
 // One entry per table, laid out field by field.

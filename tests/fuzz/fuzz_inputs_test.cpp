@@ -138,7 +138,7 @@ TEST(FUZZ_SUITE(SeedDocuments), EveryOnePlays) {
   }
 }
 
-// The small copy of the built-in document keeps its slides and tracks, and plays.
+// The small copy of the built-in document keeps its slides, their objects and its tracks, and plays.
 TEST(FUZZ_SUITE(SeedDocuments), ReducedBuiltInDocumentKeepsItsShowAndPlays) {
   const std::span<const std::uint8_t> builtin = FindProgramResource(kDocumentResourceType, kDocumentResourceId);
   ASSERT_FALSE(builtin.empty());
@@ -150,6 +150,8 @@ TEST(FUZZ_SUITE(SeedDocuments), ReducedBuiltInDocumentKeepsItsShowAndPlays) {
   ASSERT_EQ(copy.show->slides.size(), original.show->slides.size());
   for (std::size_t i = 0; i < copy.show->slides.size(); ++i) {
     EXPECT_EQ(copy.show->slides[i]->layer->pictureLink.Key(), original.show->slides[i]->layer->pictureLink.Key());
+    const auto objects = [](const DS_SlideContainer& slide) { return slide.constructors.size() + slide.objects.size(); };
+    EXPECT_EQ(objects(*copy.show->slides[i]), objects(*original.show->slides[i]));
   }
   EXPECT_EQ(copy.show->audioFiles.size(), original.show->audioFiles.size());
   EXPECT_TRUE(Plays(reduced->bytes));

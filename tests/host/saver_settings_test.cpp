@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/saver_settings.h"
+#include "host/scene_settings.h"
+#include "platform/audio/audio_player.h"
 
 namespace {
 
@@ -89,6 +91,18 @@ TEST_F(SaverSettingsTest, PicturePositionIsCachedAndSoundIsNot) {
   EXPECT_EQ(read.volume, 40u);
   EXPECT_EQ(read.balance, 50u);  // kept as it was, not zeroed
   EXPECT_TRUE(read.mute);
+}
+
+TEST_F(SaverSettingsTest, ATrackStartWithTheSoundValuesGoneKeepsTheLevelTheLastTrackHad) {
+  SettingsStore store(file_);
+  SaverSettings settings(store);
+  SaverSceneSettings scenes(settings);
+  EXPECT_EQ(scenes.MusicLevel(), VolumeToMillibels(100, false));  // nothing stored: the defaults
+  settings.WriteSound({40, 50, false});
+  EXPECT_EQ(scenes.MusicLevel(), VolumeToMillibels(40, false));
+  fs::remove(file_);  // the values are gone (the file deleted or emptied by hand)
+  EXPECT_EQ(scenes.MusicLevel(), VolumeToMillibels(40, false));
+  EXPECT_EQ(settings.ReadSound().volume, 100u);  // the dialog still starts from the defaults
 }
 
 }  // namespace

@@ -9,12 +9,6 @@
 
 namespace {
 
-Bytes F32(float f) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &f, 4);
-  return U32(bits);
-}
-
 TEST(GeometricParams, RectangleIsSixIntsInItsOrder) {
   const Bytes stored = Cat({U32(10), U32(20), U32(30), U32(40), U32(15), U32(static_cast<std::uint32_t>(-35))});
   MediaRectangle rect;

@@ -50,7 +50,8 @@ std::vector<std::uint8_t> Png(int seed) {
 }
 
 // Two pictures, a track and a scene that uses every kind of key: a picture by path with and without its
-// number, a picture link to a table entry, a camera, times, tags, names and a header.
+// number, a picture link to a table entry, a camera, times, tags, names and a header, and objects with
+// some fields given (a texture by path, a view rectangle's edges in part) and the rest left to defaults.
 void WriteSmallScene(const fs::path& dir) {
   fs::create_directories(dir / "pictures");
   Write(dir / "pictures" / "a.png", Png(1));
@@ -62,7 +63,11 @@ void WriteSmallScene(const fs::path& dir) {
       {"fadeIn": 1, "fadeOut": 2, "displayTime": 7, "tag": 3, "name": "First",
        "layer": {"picture": "pictures/a.png", "camera": {"motion": 1, "zoom": 125, "speed": 40}}},
       {"name": "Second", "layer": {"picture": {"file": "b.png", "number": 42}}},
-      {"name": "Third", "layer": {"pictureLink": {"name": "c.png", "number": 7}}}
+      {"name": "Third", "layer": {"pictureLink": {"name": "c.png", "number": 7}},
+       "objects": [{"class": "DS_FlowConstructor", "name": "Leaves", "direction": 250, "flowSpeed": 30.5,
+                    "count": 40, "texture": {"file": "b.png", "number": 42}, "top": 0.25,
+                    "rectangle": {"top": 90}},
+                   {"class": "DS_RainConstructor", "count": 100, "texture": {"name": "c.png", "number": 7}}]}
     ],
     "audio": [{"title": "Tune", "source": "tune.wav"}],
     "resources": {"images": [{"name": "c.png", "number": 7, "records": [{"source": "b.png"}]}],
@@ -93,6 +98,23 @@ TEST(SceneBuild, DumpBuiltAgainIsTheSameDocument) {
   ASSERT_EQ(stat((dir / "pictures" / "a.png").c_str(), &info), 0);
   EXPECT_EQ(slides[0]["layer"]["pictureLink"], nlohmann::json({{"name", "pictures/a.png"}, {"number", info.st_mtime}}));
   EXPECT_EQ(slides[1]["layer"]["pictureLink"], nlohmann::json({{"name", "b.png"}, {"number", 42}}));
+  const auto& flow = slides[2]["objects"][0];
+  EXPECT_EQ(flow["class"], "DS_FlowConstructor");
+  EXPECT_EQ(flow["version"], 3);
+  EXPECT_EQ(flow["name"], "Leaves");
+  EXPECT_EQ(flow["direction"], 250);
+  EXPECT_EQ(flow["flowSpeed"], 30.5);
+  EXPECT_EQ(flow["count"], 40);
+  EXPECT_EQ(flow["top"], 0.25);
+  EXPECT_EQ(flow["rectangle"]["top"], 90);
+  EXPECT_EQ(flow["rectangle"]["right"], 1);     // the default edge
+  EXPECT_EQ(flow["speed"], 50);                 // defaults for what the scene left out
+  EXPECT_EQ(flow["transparency"], 0);
+  EXPECT_EQ(flow["texture"], nlohmann::json({{"name", "b.png"}, {"number", 42}}));
+  const auto& rain = slides[2]["objects"][1];
+  EXPECT_EQ(rain["direction"], 270);  // the rain's own defaults
+  EXPECT_EQ(rain["flowSpeed"], 2000.0);
+  EXPECT_EQ(rain["orientation"], 1);
   EXPECT_EQ(json["audio"][0]["file"], "tune.wav");
   EXPECT_EQ(json["resources"]["images"].size(), 3u);
   EXPECT_EQ(json["resources"]["frameDelays"][0]["delays"][0], 0.5);
@@ -165,6 +187,16 @@ TEST(SceneBuild, BadDescriptionsWriteNothing) {
       {"slide pattern that matches nothing", R"({"slides": [{"pictures": "*.gif"}]})",
        "slides[0].pictures: no file matches *.gif"},
       {"picture from a pattern that is not one", R"({"pictures": ["a.png", "*.jpg"]})", "text.jpg"},
+      {"unknown object class", R"({"slides": [{"layer": {}, "objects": [{"class": "DS_Nothing"}]}]})",
+       "slides[0].objects[0].class: unknown object class \"DS_Nothing\""},
+      {"object without a class", R"({"slides": [{"layer": {}, "objects": [{"count": 3}]}]})", "slides[0].objects[0].class: missing"},
+      {"typo in an object's key", R"({"slides": [{"layer": {}, "objects": [{"class": "DS_FlowConstructor", "cuont": 3}]}]})",
+       "slides[0].objects[0].cuont: unknown key"},
+      {"wrong type in an object", R"({"slides": [{"layer": {}, "objects": [{"class": "DS_RainConstructor", "flowSpeed": "fast"}]}]})",
+       "slides[0].objects[0].flowSpeed: expected a number"},
+      {"sprite that is not an image",
+       R"({"slides": [{"layer": {}, "objects": [{"class": "DS_FlowConstructor", "texture": "text.jpg"}]}]})",
+       "slides[0].objects[0].texture ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,150 @@
+// What a person sees of a particle system on a 640 × 360 screen: its sprites inside their view
+// rectangle, brightening what lies beneath them when additive and covering it by their alpha when not,
+// the same after a device reset.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "document/current.h"
+#include "particles/ds_flow_constructor.h"
+#include "particles/ds_sprite_array_obj.h"
+#include "platform/random/random.h"
+#include "tests/platform/gfx/gl_test_util.h"
+#include "tests/slideshow/show_fixtures.h"
+
+namespace {
+
+constexpr UINT kScreenW = 640, kScreenH = 360;
+constexpr D3DCOLOR kPicture = 0xFF404040;  // grey 64
+constexpr D3DCOLOR kSprite = 0xFF808080;   // grey 128
+
+class SpritePixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterShowClasses();
+    ResetSceneRand();
+    std::string error;
+    context_ = CreateHeadlessContext(&error);
+    ASSERT_TRUE(context_) << error;
+    params_.BackBufferWidth = kScreenW;
+    params_.BackBufferHeight = kScreenH;
+    device_ = Device::Create(*context_, params_);
+    ASSERT_TRUE(device_);
+    SetCurrentDevice(device_.get());
+    store_ = std::make_unique<TestStore>(device_.get());
+  }
+  void TearDown() override {
+    store_.reset();
+    SetCurrentDevice(nullptr);
+  }
+
+  // A show of one still slide whose picture covers the screen pixel for pixel (a picture pixel is a
+  // screen pixel), with `flow` on it.
+  void Show(std::unique_ptr<DS_FlowConstructor> flow) {
+    const FileKey picture = store_->AddPicture(Bmp(kScreenW, kScreenH, [](UINT, UINT) { return kPicture; }));
+    CountedPtr<DS_SlideContainer> slide = MakeSlide(0, 100, 0);
+    slide->layer->pictureLink.Set(picture);
+    slide->layer->camera.motion.Set(0);
+    slide->constructors.push_back(std::move(flow));
+    show_->slides.push_back(slide);
+    show_->BuildSlides();
+    show_->SetPicturePosition(kPictureFit);
+  }
+
+  // A still flow of `count` opaque grey squares of 16 pixels in the middle half of the picture.
+  std::unique_ptr<DS_FlowConstructor> Squares(unsigned count) {
+    auto flow = std::make_unique<DS_FlowConstructor>();
+    flow->texture.Set(store_->AddPicture(Bmp(8, 8, [](UINT, UINT) { return kSprite; })));
+    flow->count.Set(count);
+    flow->size.Set(16);
+    flow->speed.Set(0);
+    flow->left = flow->top = 0.25f;
+    flow->right = flow->bottom = 0.75f;
+    return flow;
+  }
+
+  FramePixels Frame(float time) {
+    show_->Update(time);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
+    show_->Render();
+    device_->EndScene();
+    FramePixels frame;
+    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
+    return frame;
+  }
+
+  const std::vector<Particle>& Sprites() const {
+    return dynamic_cast<const DS_SpriteArrayObj&>(*show_->slides[0]->objects[0]).sprites;
+  }
+
+  std::unique_ptr<GlContext> context_;
+  D3DPRESENT_PARAMETERS params_;
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<TestStore> store_;
+  std::unique_ptr<DS_SlideShow_Light> show_ = std::make_unique<DS_SlideShow_Light>();
+};
+
+int Grey(D3DCOLOR c) { return static_cast<int>((c >> 8) & 0xFF); }
+
+TEST_F(SpritePixels, AFlowDrawsItsSpritesInsideItsViewRectangleAndNothingBeyondHalfASprite) {
+  Show(Squares(6));
+  const FramePixels frame = Frame(0.5f);
+  ASSERT_EQ(Sprites().size(), 6u);
+  for (const Particle& p : Sprites()) {
+    EXPECT_GE(p.position.x, 160.0f);
+    EXPECT_LE(p.position.x, 480.0f);
+    EXPECT_EQ(Grey(frame.At(static_cast<UINT>(p.position.x), static_cast<UINT>(p.position.y))), 128)
+        << "a sprite at " << p.position.x << ", " << p.position.y;
+  }
+  // Every sprite pixel lies within half a sprite (8 pixels) of the rectangle 160 … 480 × 90 … 270, and
+  // there are no more of them than six squares hold.
+  int lit = 0;
+  for (UINT y = 0; y < kScreenH; ++y) {
+    for (UINT x = 0; x < kScreenW; ++x) {
+      const int g = Grey(frame.At(x, y));
+      if (g == 64) continue;
+      ++lit;
+      ASSERT_EQ(g, 128) << x << ", " << y;
+      ASSERT_TRUE(x >= 152 && x < 488 && y >= 82 && y < 278) << "a sprite pixel at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(lit, 16 * 16 * 3);
+  EXPECT_LE(lit, 6 * 16 * 16);
+}
+
+TEST_F(SpritePixels, AdditiveSpritesBrightenWhatLiesBeneathAndNormalOnesCoverItByTheirAlpha) {
+  struct Case {
+    const char* name;
+    int blendMode;
+    unsigned transparency;
+    int expected;  // grey where a sprite lies
+  };
+  for (const Case& c : {Case{"additive", 1, 0, 64 + 128}, Case{"normal, opaque", 0, 0, 128},
+                        Case{"normal, half transparent", 0, 50, (128 * 127 + 64 * 128) / 255}}) {
+    SCOPED_TRACE(c.name);
+    show_ = std::make_unique<DS_SlideShow_Light>();
+    std::unique_ptr<DS_FlowConstructor> flow = Squares(1);
+    flow->blendMode.Set(c.blendMode);
+    flow->transparency.Set(c.transparency);
+    Show(std::move(flow));
+    const FramePixels frame = Frame(0.5f);
+    const Particle& p = Sprites()[0];
+    EXPECT_NEAR(Grey(frame.At(static_cast<UINT>(p.position.x), static_cast<UINT>(p.position.y))), c.expected, 2);
+    EXPECT_EQ(Grey(frame.At(20, 20)), 64) << "the picture elsewhere";
+  }
+}
+
+TEST_F(SpritePixels, AfterADeviceResetTheSpritesDrawAsBefore) {
+  Show(Squares(6));
+  const FramePixels before = Frame(0.5f);
+  show_->ReleaseVolatileResources();
+  device_->ProvokeDeviceLoss();
+  ASSERT_EQ(device_->Reset(&params_), D3D_OK);
+  show_->RestoreDeviceResources();
+  const FramePixels after = Frame(0.6f);
+  EXPECT_EQ(after.rgba, before.rgba);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "tools/object_fields.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "document/ds_iof_item.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using K = FieldKind;
+
+// [SECTION] Layers
+
+const ClassSpec kImageLayer{u"DS_2D_Light", 3, {{"pictureLink", K::Link, 2}, {"camera", K::Camera, 3}}};
+
+// [SECTION] Constructor sections
+
+const ClassSpec kConstructorBase{u"DS_ABObj_Constructor", 1, {{"name", K::String}}};
+
+const ClassSpec kViewObjCtrl{u"DS_ViewObjCtrl",
+                             2,
+                             {{"rectangle", K::Rectangle},
+                              {"left", K::Float},
+                              {"right", K::Float},
+                              {"top", K::Float},
+                              {"bottom", K::Float},
+                              {"viewFlag", K::Bool},
+                              {"speed", K::UInt, 2}},
+                             &kConstructorBase};
+
+const ClassSpec kBaseSpriteProp{u"DS_BaseSpriteProp",
+                                6,
+                                {{"count", K::UInt},
+                                 {"speed", K::UInt, 0, 2},
+                                 {"size", K::UInt},
+                                 {"transparency", K::UInt},
+                                 {"blendMode", K::Int},
+                                 {"color", K::Dword},
+                                 {"fadeSpeed", K::Float},
+                                 {"alphaMin", K::Float},
+                                 {"alphaMax", K::Float},
+                                 {"scaleMin", K::Float},
+                                 {"scaleMax", K::Float},
+                                 {"legacyFrames", K::StringList, 0, 1},
+                                 {"legacyOverlay", K::Record, 0, 1},
+                                 {"texture", K::Link, 2},
+                                 {"overlay", K::Link, 2},
+                                 {"reservedCount", K::Dword},
+                                 {"reservedValue", K::Float},
+                                 {"cellCount", K::Dword},
+                                 {"cellRate", K::Float},
+                                 {"animated", K::Bool},
+                                 {"legacyDelays", K::FloatList, 0, 1},
+                                 {"textureSource", K::Int, 4},
+                                 {"flipVertical", K::Int, 5},
+                                 {"flipHorizontal", K::Int, 5},
+                                 {"frozen", K::Int, 6}},
+                                &kViewObjCtrl,
+                                true};
+
+// [SECTION] Particle systems
+
+const ClassSpec kFlow{u"DS_FlowConstructor",
+                      3,
+                      {{"direction", K::UInt},
+                       {"sway", K::UInt},
+                       {"swayRate", K::UInt},
+                       {"flowSpeed", K::Float},
+                       {"orientation", K::Int, 2}},
+                      &kBaseSpriteProp};
+
+const ClassSpec kRain{u"DS_RainConstructor", 1, {}, &kFlow};
+
+const ClassSpec* const kLayers[] = {&kImageLayer};
+const ClassSpec* const kConstructors[] = {&kFlow, &kRain};
+
+template <class Range>
+const ClassSpec* FindIn(const Range& specs, std::u16string_view name) {
+  for (const ClassSpec* spec : specs) {
+    if (spec->className == name) return spec;
+  }
+  return nullptr;
+}
+
+// [SECTION] Reading
+
+std::string Text(const ds_string& s) { return ToUtf8(s); }
+
+Json ReadCamera(DS_IOF_Virtual& ar) {
+  ReadObjectHeader(ar);  // "DSM_Camera" and its version; one layout
+  int motion = 0;
+  unsigned zoom = 0, speed = 0;
+  ar.ReadInt(motion);
+  ar.ReadUInt(zoom);
+  ar.ReadUInt(speed);
+  return Json{{"motion", motion}, {"zoom", zoom}, {"speed", speed}};
+}
+
+Json ReadValue(DS_IOF_Virtual& ar, K kind) {
+  switch (kind) {
+    case K::Int: { int v = 0; ar.ReadInt(v); return v; }
+    case K::UInt: { unsigned v = 0; ar.ReadUInt(v); return v; }
+    case K::Dword: { std::uint32_t v = 0; ar.ReadDword(v); return v; }
+    case K::Float: { float v = 0; ar.ReadFloat(v); return v; }
+    case K::Bool: { bool v = false; ar.ReadBool(v); return v; }
+    case K::Int64: { std::int64_t v = 0; ar.ReadInt64(v); return v; }
+    case K::String: { ds_string v; ar.ReadString(v); return Text(v); }
+    case K::Link: {
+      ds_string name;
+      std::int64_t number = 0;
+      ar.ReadString(name);
+      ar.ReadInt64(number);
+      return Json{{"name", Text(name)}, {"number", number}};
+    }
+    case K::Camera: return ReadCamera(ar);
+    case K::Rectangle: {
+      Json r = Json::object();
+      for (const char* edge : {"left", "right", "top", "bottom", "centreX", "centreY"}) {
+        int v = 0;
+        ar.ReadInt(v);
+        r[edge] = v;
+      }
+      return r;
+    }
+    case K::StringList:
+    case K::FloatList: {
+      std::uint32_t n = 0;
+      ar.ReadDword(n);
+      Json list = Json::array();
+      // Each item reads at least one byte, so a damaged count runs out of document first.
+      for (std::uint32_t i = 0; i < n; ++i) list.push_back(ReadValue(ar, kind == K::StringList ? K::String : K::Float));
+      return list;
+    }
+    case K::Record: {
+      ResourceRecord r;
+      ar.ReadRecord(r);
+      return Json{{"id", r.resourceId}, {"library", Text(r.library)}, {"path", Text(r.path)}, {"size", r.data.size()}};
+    }
+  }
+  throw std::logic_error("unknown field kind");
+}
+
+}  // namespace
+
+const ClassSpec* FindLayerSpec(std::u16string_view className) { return FindIn(kLayers, className); }
+const ClassSpec* FindConstructorSpec(std::u16string_view className) { return FindIn(kConstructors, className); }
+
+void ReadFields(DS_IOF_Virtual& ar, const ClassSpec& spec, std::uint32_t version, Json& out) {
+  if (spec.base != nullptr && spec.baseFirst) ReadFields(ar, *spec.base, ReadSectionVersion(ar), out);
+  for (const FieldSpec& field : spec.fields) {
+    if (field.StoredIn(version)) out[field.name] = ReadValue(ar, field.kind);
+  }
+  if (spec.base != nullptr && !spec.baseFirst) ReadFields(ar, *spec.base, ReadSectionVersion(ar), out);
+}
