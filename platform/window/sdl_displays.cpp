@@ -28,10 +28,10 @@ D3DFORMAT FormatOf(Uint32 pixelFormat) {
   return SDL_BITSPERPIXEL(pixelFormat) >= 24 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
 }
 
-DeviceTypeDesc OpenGlDevice() {
+DeviceTypeDesc OpenGlDevice(bool software) {
   DeviceTypeDesc device;
-  device.type = D3DDEVTYPE_HAL;
-  device.caps.DeviceType = D3DDEVTYPE_HAL;
+  device.type = software ? D3DDEVTYPE_SW : D3DDEVTYPE_HAL;
+  device.caps.DeviceType = device.type;
   device.caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
   device.caps.TextureOpCaps = D3DTEXOPCAPS_BUMPENVMAP;
   device.fullscreenFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
@@ -42,7 +42,34 @@ DeviceTypeDesc OpenGlDevice() {
   return device;
 }
 
+// The name of the OpenGL renderer the saver's windows get, from a hidden window's context made as they
+// make theirs. Empty when no context can be made.
+std::string RendererName() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (window == nullptr) return {};
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kRenderer = 0x1F01;  // GL_RENDERER
+    if (const unsigned char* text = getString ? getString(kRenderer) : nullptr) name = reinterpret_cast<const char*>(text);
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(window);
+  return name;
+}
+
 }  // namespace
+
+bool IsSoftwareRenderer(std::string_view renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (renderer.starts_with(name)) return true;
+  }
+  return false;
+}
 
 void SkipHopelessVideoProbes() {
   const auto given = [](const char* name) {
@@ -78,13 +105,16 @@ DisplaySystem QueryDisplaySystem() {
   DisplaySystem system;
   const int count = SDL_GetNumVideoDisplays();
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+  // A renderer that draws on the processor is a software device: the host and the dialogs treat it so.
+  const std::string renderer = count > 0 ? RendererName() : std::string();
+  const bool software = IsSoftwareRenderer(renderer);
   for (int i = 0; i < count; ++i) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
     const char* name = SDL_GetDisplayName(i);
     DisplayDesc display;
     display.monitorName = name ? name : "Display " + std::to_string(i + 1);
-    display.adapterName = "OpenGL on " + driver + ", " + display.monitorName;
+    display.adapterName = (renderer.empty() ? "OpenGL" : renderer) + " on " + driver + ", " + display.monitorName;
     display.screenRect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     system.displays.push_back(display);
 
@@ -107,7 +137,7 @@ DisplaySystem QueryDisplaySystem() {
     }
     // The desktop's own size is always a mode, also where the server lists none.
     adapter.modes.push_back({adapter.desktopMode.Width, adapter.desktopMode.Height, 0, D3DFMT_X8R8G8B8});
-    adapter.deviceTypes.push_back(OpenGlDevice());
+    adapter.deviceTypes.push_back(OpenGlDevice(software));
     system.adapters.push_back(adapter);
   }
   return system;

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/window/display_system.h"
 
-// Needs SDL's video subsystem running (VideoSession). No displays: an empty description.
+// Needs SDL's video subsystem running (VideoSession). No displays: an empty description. The device
+// type is the software one (D3DDEVTYPE_SW) when the OpenGL renderer draws on the processor.
 DisplaySystem QueryDisplaySystem();
+
+// Whether an OpenGL renderer name (GL_RENDERER) is one of Mesa's renderers that run on the processor:
+// llvmpipe, softpipe, swrast.
+bool IsSoftwareRenderer(std::string_view renderer);
 
 // Keeps SDL's video subsystem running while it lives. Not Ok when there is no display to show windows
 // on: SDL could not start, or it fell back to a driver that shows nothing (offscreen, dummy).
