@@ -46,7 +46,11 @@ bool LooksLikePath(const std::string& word) {
   return word.find('.') != std::string::npos || word.find('/', 1) != std::string::npos;
 }
 
+// A word that names an existing file, unless it is a number: that is the window id of a switch, even
+// where a file of that name happens to be in the current folder.
 bool IsFile(const std::string& word) {
+  std::uint64_t number = 0;
+  if (ParseWindowId(word, number)) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(word, ec);
 }

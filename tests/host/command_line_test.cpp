@@ -162,6 +162,14 @@ TEST(CommandLine, LongNamesFilesAndFolders) {
   EXPECT_TRUE(p.line.shuffle);
   EXPECT_TRUE(ParseCommandLine({"--verbose", "/t"}, nullptr).line.verbose);
   std::remove(file.c_str());
+
+  // A window id stays an id even where a file of that name is in the current folder.
+  { std::ofstream("4711") << "x"; }
+  p = ParseCommandLine({"/p", "4711"}, nullptr);
+  std::remove("4711");
+  EXPECT_EQ(p.line.mode, SaverMode::Preview);
+  EXPECT_EQ(p.line.parentWindow, 4711u);
+  EXPECT_FALSE(p.line.document);
 }
 
 TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
