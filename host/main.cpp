@@ -1,4 +1,4 @@
-// The player: tessaloom [options] [switch]. See UsageText() for both.
+// The player: tessaloom [options] [switch] [DOCUMENT]. See UsageText() for all of them.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
