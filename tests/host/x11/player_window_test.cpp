@@ -21,6 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::uint32_t Argb(const Rgb& c) { return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 
 class PlayerWindowTest : public ::testing::Test {
@@ -96,11 +101,6 @@ TEST_F(PlayerWindowTest, TestWindowShowsTheDocumentAndPlaysItsMusic) {
   EXPECT_TRUE(std::any_of(mixed.begin(), mixed.end(), [](char b) { return b != 0; }));
 }
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs the player to its end (at most 10 s) and gives its exit code (-1 if it did not end) and stderr.
 std::pair<int, std::string> RunToEnd(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
   // One log per test: CTest runs the tests of this program side by side.
@@ -139,6 +139,32 @@ TEST_F(PlayerWindowTest, WindowThatDoesNotExistEndsTheRun) {
     EXPECT_EQ(code, 1);
     EXPECT_NE(err.find(c.said), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+// An ordinary run prints nothing, not even that it plays without music; --verbose says so.
+TEST_F(PlayerWindowTest, QuietUnlessVerbose) {
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose);
+    const fs::path log = folder_ / "quiet.log";
+    std::vector<std::string> argv = {TESSALOOM_PLAYER, "/t"};
+    if (verbose) argv.push_back("--verbose");
+    pid_ = Spawn(argv,
+                 {{"DISPLAY", server_->Name()},
+                  {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+                  {"SDL_AUDIODRIVER", "no-such-driver"}},
+                 log.string());
+    const unsigned long window = FindWindow(*server_, "Tessaloom", 10);
+    ASSERT_NE(window, 0u);
+    RequestClose(*server_, window);
+    EXPECT_EQ(WaitExit(pid_, 10), 0);
+    pid_ = -1;
+    const std::string err = ReadText(log);
+    if (verbose) {
+      EXPECT_NE(err.find("playing without music"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
   }
 }
 
