@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/current.h"
+#include "document/ds_doc_res_manager.h"
 #include "platform/gfx/egl_context.h"
 
 BenchDevice MakeBenchDevice(const char* name, UINT width, UINT height) {
@@ -53,4 +54,46 @@ Figures Measure(int frames, const std::function<void()>& frame) {
   double sum = 0;
   for (double t : times) sum += t;
   return {sum / frames, times[times.size() / 2], times.front()};
+}
+
+std::vector<std::uint8_t> BenchPictureFile(UINT width, UINT height) {
+  const std::uint32_t rowBytes = (width * 3 + 3) / 4 * 4, imageBytes = rowBytes * height;
+  std::vector<std::uint8_t> bytes(54 + imageBytes, 0);
+  auto put = [&bytes](std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, 54 + imageBytes, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, imageBytes, 4);
+  for (UINT row = 0; row < height; ++row) {
+    const UINT y = height - 1 - row;  // bottom row first
+    std::uint8_t* out = &bytes[54 + static_cast<std::size_t>(row) * rowBytes];
+    for (UINT x = 0; x < width; ++x, out += 3) {
+      out[0] = static_cast<std::uint8_t>((x ^ y) & 0xFF);  // blue
+      out[1] = static_cast<std::uint8_t>(y & 0xFF);        // green
+      out[2] = static_cast<std::uint8_t>(x & 0xFF);        // red
+    }
+  }
+  return bytes;
+}
+
+std::optional<FileKey> StoreBenchPicture(const char* name, DS_DocResManager& store, const ds_string& path,
+                                         std::vector<std::uint8_t> bytes) {
+  ResourceRecord record;
+  record.path = path;
+  record.data = std::move(bytes);
+  const FileKey key = store.AddImage(record)->Key();
+  const FrameSet& set = store.GetImage(DS_FileLink3(key.name, key.number));
+  if (set.frames.empty() || !set.frames[0]) {
+    std::fprintf(stderr, "%s: the picture %s did not load\n", name, ToUtf8(path).c_str());
+    return std::nullopt;
+  }
+  return key;
 }

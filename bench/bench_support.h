@@ -3,6 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include "document/file_key.h"
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl_context.h"
@@ -19,6 +23,17 @@ BenchDevice MakeBenchDevice(const char* name, UINT width, UINT height);
 // A line of /proc/self/status in MiB: "VmRSS:" (all resident memory) or "RssAnon:" (the resident part
 // of the heap and other private memory, leaving out the libraries' pages that the kernel may drop at will).
 double ResidentMiB(const char* field = "VmRSS:");
+
+// A width × height picture as a 24-bit BMP file, the way a document carries a picture's bytes: a busy
+// pattern of every colour, so that nothing about it is cheaper to sample than a photograph.
+std::vector<std::uint8_t> BenchPictureFile(UINT width, UINT height);
+
+class DS_DocResManager;
+
+// Registers a picture file with the store, as a loaded document's store holds it, and gives its key;
+// nothing (and a line on stderr for `name`) when it makes no texture.
+std::optional<FileKey> StoreBenchPicture(const char* name, DS_DocResManager& store, const ds_string& path,
+                                         std::vector<std::uint8_t> bytes);
 
 // Milliseconds per call of `frame`, over `frames` calls after 10 of warm-up.
 struct Figures {

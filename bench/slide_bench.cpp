@@ -27,38 +27,6 @@ namespace {
 constexpr UINT kWidth = 1920, kHeight = 1080;
 constexpr UINT kPictureWidth = 2048, kPictureHeight = 1536;
 
-std::uint32_t Texel(UINT x, UINT y) { return D3DCOLOR_XRGB(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF); }
-
-// The benchmark picture as a 24-bit BMP file, the way a document carries a picture's bytes.
-std::vector<std::uint8_t> PictureFile() {
-  const std::uint32_t rowBytes = kPictureWidth * 3, imageBytes = rowBytes * kPictureHeight;
-  std::vector<std::uint8_t> bytes(54 + imageBytes, 0);
-  auto put = [&bytes](std::size_t at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put(2, 54 + imageBytes, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, kPictureWidth, 4);
-  put(22, kPictureHeight, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  put(34, imageBytes, 4);
-  for (UINT row = 0; row < kPictureHeight; ++row) {
-    const UINT y = kPictureHeight - 1 - row;  // bottom row first
-    std::uint8_t* out = &bytes[54 + static_cast<std::size_t>(row) * rowBytes];
-    for (UINT x = 0; x < kPictureWidth; ++x, out += 3) {
-      const std::uint32_t c = Texel(x, y);
-      out[0] = static_cast<std::uint8_t>(c);
-      out[1] = static_cast<std::uint8_t>(c >> 8);
-      out[2] = static_cast<std::uint8_t>(c >> 16);
-    }
-  }
-  return bytes;
-}
-
 struct BaselineVertex {  // D3DFVF_XYZ | D3DFVF_TEX1
   float x, y, z, u, v;
 };
@@ -112,15 +80,10 @@ int main(int argc, char** argv) {
   // The store holds the picture, as a loaded document's store does.
   DS_DocResManager store(device);
   SetCurrentResourceManager(&store);
-  ResourceRecord record;
-  record.path = u"bench.bmp";
-  record.data = PictureFile();
-  const FileKey picture = store.AddImage(record)->Key();
-  const FrameSet& frameSet = store.GetImage(DS_FileLink3(picture.name, picture.number));
-  if (frameSet.frames.empty() || !frameSet.frames[0]) {
-    std::fprintf(stderr, "slide_bench: the picture did not load\n");
-    return 1;
-  }
+  const std::optional<FileKey> picture =
+      StoreBenchPicture("slide_bench", store, u"bench.bmp", BenchPictureFile(kPictureWidth, kPictureHeight));
+  if (!picture) return 1;
+  const FrameSet& frameSet = store.GetImage(DS_FileLink3(picture->name, picture->number));
 
   // Two slides of 20 s, fading in for 10 s and out for 10 s: the first starts with its fade-in over, so
   // every measured frame is inside its fade-out.
@@ -131,7 +94,7 @@ int main(int argc, char** argv) {
     slide->displayTime.Set(0);
     slide->fadeOutTime.Set(10);
     slide->layer = std::make_shared<DS_2D_Light>();
-    slide->layer->pictureLink.Set(picture);
+    slide->layer->pictureLink.Set(*picture);
     slide->layer->camera.motion.Set(1);
     slide->layer->camera.zoom.Set(120);
     show.slides.push_back(slide);

@@ -1,5 +1,7 @@
 #include "document/brush_record.h"
 
+#include "platform/random/random.h"
+
 namespace {
 
 int HexValue(char16_t c) {
@@ -44,4 +46,12 @@ ds_string GuidText(const Guid& guid) {
     text[kDigitAt[i] + 1] = kDigits[byte & 0xF];
   }
   return text;
+}
+
+Guid NewGuid() {
+  Guid guid;
+  SystemRandomBytes(guid.bytes.data(), guid.bytes.size());
+  guid.bytes[7] = static_cast<std::uint8_t>((guid.bytes[7] & 0x0F) | 0x40);  // version 4 (Data3's high nibble)
+  guid.bytes[8] = static_cast<std::uint8_t>((guid.bytes[8] & 0x3F) | 0x80);  // the variant of RFC 4122
+  return guid;
 }

@@ -23,6 +23,8 @@ struct Guid {
 std::optional<Guid> GuidFromText(std::u16string_view text);
 // The braced registry form with upper-case digits, as Windows writes it.
 ds_string GuidText(const Guid& guid);
+// A new random GUID (version 4), from the system's random source.
+Guid NewGuid();
 
 struct BrushRecord {
   Guid id;          // the key

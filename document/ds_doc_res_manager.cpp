@@ -6,6 +6,7 @@
 #include "document/brush_targets.h"
 #include "document/library_frames.h"
 #include "document/load_error.h"
+#include "platform/image/picture.h"
 
 namespace {
 
@@ -76,11 +77,54 @@ void DS_DocResManager::MakeStoredImages() {
   stored_.imageFiles.clear();
 }
 
+namespace {
+
+// The bounds of the non-zero texels of level 0 of an A8 mask.
+MaskBounds NonZeroBounds(const PictureLevel& level) {
+  std::uint32_t left = level.width, right = 0, top = level.height, bottom = 0;
+  for (std::uint32_t y = 0; y < level.height; ++y) {
+    const std::uint8_t* row = level.bytes.data() + static_cast<std::size_t>(y) * level.pitch;
+    for (std::uint32_t x = 0; x < level.width; ++x) {
+      if (row[x] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (left >= right) return {};
+  const auto w = static_cast<float>(level.width), h = static_cast<float>(level.height);
+  return {static_cast<float>(left) / w, static_cast<float>(top) / h, static_cast<float>(right) / w,
+          static_cast<float>(bottom) / h};
+}
+
+}  // namespace
+
 void DS_DocResManager::MakeMaskTextures() {
   for (const auto& [record, mask] : stored_.brushMasks) {
-    maskTextures_.insert_or_assign(record, cache_.TextureFromMemory(mask.data).texture);
+    Picture picture = DecodePicture(mask.data);
+    if (!picture.ok() || picture.format != PictureFormat::A8 || picture.width != kBrushMaskSize ||
+        picture.height != kBrushMaskSize) {
+      WarnBrushOnce("brush " + ToUtf8(GuidText(record.id)) + ": its mask is not a 512 x 512 A8 picture" +
+                    (picture.ok() ? "" : " (" + picture.error + ")"));
+      maskTextures_.insert_or_assign(record, nullptr);
+      continue;
+    }
+    maskBounds_.insert_or_assign(record, NonZeroBounds(picture.levels.front()));
+    maskTextures_.insert_or_assign(record, cache_.TextureFromPicture(std::move(picture)).texture);
   }
   stored_.brushMasks.clear();
+}
+
+MaskBounds DS_DocResManager::GetMaskBounds(const BrushRecord& record) const {
+  const auto it = maskBounds_.find(record);
+  return it == maskBounds_.end() ? MaskBounds{} : it->second;
+}
+
+void DS_DocResManager::WarnBrushOnce(const std::string& message) {
+  if (brushWarned_) return;
+  brushWarned_ = true;
+  std::fprintf(stderr, "%s (brushes that cannot draw are left out)\n", message.c_str());
 }
 
 void DS_DocResManager::Write(DS_IOF_Virtual& ar) const {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/brush_record.h"
@@ -36,6 +37,15 @@
 #include "document/frame_set.h"
 #include "document/resource_cache.h"
 #include "document/stored_resources.h"
+
+// Part of a brush mask, in fractions of its width and height.
+struct MaskBounds {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+  bool Empty() const { return !(left < right && top < bottom); }
+};
+
+// The size every brush mask has.
+inline constexpr std::uint32_t kBrushMaskSize = 512;
 
 class DS_DocResManager final : public DS_IOF_Item {
  public:
@@ -78,7 +88,14 @@ class DS_DocResManager final : public DS_IOF_Item {
 
   // [SECTION] Brush masks
   // The mask texture of a brush, made when the store was read; the entry is created (empty) when absent.
+  // A stored mask that is not a 512 × 512 A8 picture makes no texture.
   TexturePtr& GetMaskTexture(const BrushRecord& record) { return maskTextures_[record]; }
+  // Where a brush's mask is not zero, as fractions of the mask (left, top, right, bottom), found when
+  // the mask was made; empty (left ≥ right) for a mask that is zero everywhere or missing.
+  MaskBounds GetMaskBounds(const BrushRecord& record) const;
+  // Writes `message` to stderr the first time a brush of this document cannot draw; later ones stay
+  // quiet, so a damaged document says so once.
+  void WarnBrushOnce(const std::string& message);
   // The working targets of a brush; created empty when absent and filled by RestoreDeviceResources.
   BrushTargets& GetBrushTextures(const BrushRecord& record) { return brushTextures_[record]; }
 
@@ -117,4 +134,6 @@ class DS_DocResManager final : public DS_IOF_Item {
   std::map<FileKey, EffectPtr> effects_;
   RecordTable fileRecords_;  // the bytes of every file the store knows
   std::map<BrushRecord, TexturePtr, BrushRecordLess> maskTextures_;
+  std::map<BrushRecord, MaskBounds, BrushRecordLess> maskBounds_;
+  bool brushWarned_ = false;
 };

@@ -90,6 +90,11 @@ std::span<const std::uint8_t> ResourceCache::LibraryResource(std::u16string_view
 
 // [SECTION] Textures
 
+TextureInfo ResourceCache::TextureFromPicture(Picture picture) {
+  if (device_ == nullptr) return {};
+  return UploadPicture(*device_, std::move(picture), 0, 0);
+}
+
 TextureInfo ResourceCache::TextureFromMemory(std::span<const std::uint8_t> bytes, std::uint32_t preset_width,
                                              std::uint32_t preset_height) {
   if (device_ == nullptr) {

@@ -36,6 +36,8 @@
 #include "platform/image/picture_texture.h"
 #include "platform/mesh/mesh_entry.h"
 
+struct Picture;
+
 class ResourceCache {
  public:
   // The device is not owned and must outlive the cache's use; null makes nothing.
@@ -50,6 +52,8 @@ class ResourceCache {
   // parallel while the ones before them upload. No decoded picture is kept once it is on the device.
   std::vector<TextureInfo> MakeTextures(std::span<const ResourceRecord* const> records);
   // A picture from file bytes with the picture parameters; not cached.
+  // A texture from a picture decoded already (nothing without a device).
+  TextureInfo TextureFromPicture(Picture picture);
   TextureInfo TextureFromMemory(std::span<const std::uint8_t> bytes, std::uint32_t preset_width = 0,
                                 std::uint32_t preset_height = 0);
   TexturePtr GetOwnTexture(int id);

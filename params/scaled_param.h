@@ -74,6 +74,12 @@ class MediaSpeedParam final : public UINTSclaleTo<float> {
   float Step() const { return step_; }
   float Phase() const { return phase_; }
   float LastTime() const { return lastTime_; }
+  // Takes another speed's running state (a copy of an object carries its clock on).
+  void TakeClock(const MediaSpeedParam& other) {
+    step_ = other.step_;
+    phase_ = other.phase_;
+    lastTime_ = other.lastTime_;
+  }
 
  private:
   float step_ = 0.0f;

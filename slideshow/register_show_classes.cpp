@@ -1,5 +1,6 @@
 #include "slideshow/register_show_classes.h"
 
+#include "brushes/register_brush_classes.h"
 #include "document/class_registry.h"
 #include "layers/ds_2d_light.h"
 #include "particles/register_particle_classes.h"
@@ -9,4 +10,5 @@ void RegisterShowClasses() {
   Register<DS_SlideContainer>(SlideRegistry(), u"DS_SlideContainer");
   Register<DS_2D_Light>(LayerRegistry(), u"DS_2D_Light");
   RegisterParticleClasses();
+  RegisterBrushClasses();
 }

@@ -1,5 +1,7 @@
 #include "platform/random/random.h"
 
+#include <sys/random.h>
+
 namespace {
 // The generator's whole state. Unsigned arithmetic wraps modulo 2³², as the recurrence wants.
 std::uint32_t g_state = 1;
@@ -11,3 +13,13 @@ int SceneRand() {
 }
 
 void ResetSceneRand(std::uint32_t state) { g_state = state; }
+
+bool SystemRandomBytes(std::uint8_t* out, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = getrandom(out + done, size - done, 0);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}

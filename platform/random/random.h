@@ -11,6 +11,7 @@
 // Does not: seed itself from the time, lock (scene code runs on the host's thread only).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The next value, 0 … 32767.
@@ -18,6 +19,10 @@ int SceneRand();
 
 // Largest value SceneRand() returns.
 inline constexpr int kSceneRandMax = 0x7FFF;
+
+// Fills `out` with bytes from the system's random source (never from the scene generator, whose sequence
+// they would shift). False when the system gives none.
+bool SystemRandomBytes(std::uint8_t* out, std::size_t size);
 
 // Puts the generator back to its start state (state 1), as at process start. For tests that need a
 // known sequence; the player never calls it.

@@ -9,32 +9,13 @@
 #include "document/current.h"
 #include "platform/random/random.h"
 #include "tests/platform/gfx/gl_test_util.h"
-#include "tests/slideshow/show_fixtures.h"
+#include "tests/slideshow/headless_slide_test.h"
 
 namespace {
 
-constexpr UINT kScreenW = 640, kScreenH = 360;
-
 // A headless device with a 640 × 360 back buffer, published as the current device.
-class SlidePixelTest : public ::testing::Test {
+class SlidePixelTest : public HeadlessSlideTest {
  protected:
-  void SetUp() override {
-    RegisterShowClasses();
-    std::string error;
-    context_ = CreateHeadlessContext(&error);
-    ASSERT_TRUE(context_) << error;
-    params_.BackBufferWidth = kScreenW;
-    params_.BackBufferHeight = kScreenH;
-    device_ = Device::Create(*context_, params_);
-    ASSERT_TRUE(device_);
-    SetCurrentDevice(device_.get());
-    store_ = std::make_unique<TestStore>(device_.get());
-  }
-  void TearDown() override {
-    store_.reset();
-    SetCurrentDevice(nullptr);
-  }
-
   // A slide showing the picture stored under `picture`.
   static CountedPtr<DS_SlideContainer> PictureSlide(const FileKey& picture, unsigned fadeIn, unsigned display,
                                                     unsigned fadeOut) {
@@ -67,10 +48,6 @@ class SlidePixelTest : public ::testing::Test {
     return store_->AddPicture(Bmp(width, height, paint));
   }
 
-  std::unique_ptr<GlContext> context_;
-  D3DPRESENT_PARAMETERS params_;
-  std::unique_ptr<Device> device_;
-  std::unique_ptr<TestStore> store_;  // the current resource manager, on this device
 };
 
 constexpr D3DCOLOR kPictureGreen = 0xFF20C040;

@@ -11,34 +11,15 @@
 #include "particles/ds_sprite_array_obj.h"
 #include "platform/random/random.h"
 #include "tests/platform/gfx/gl_test_util.h"
-#include "tests/slideshow/show_fixtures.h"
+#include "tests/slideshow/headless_slide_test.h"
 
 namespace {
 
-constexpr UINT kScreenW = 640, kScreenH = 360;
 constexpr D3DCOLOR kPicture = 0xFF404040;  // grey 64
 constexpr D3DCOLOR kSprite = 0xFF808080;   // grey 128
 
-class SpritePixels : public ::testing::Test {
+class SpritePixels : public HeadlessSlideTest {
  protected:
-  void SetUp() override {
-    RegisterShowClasses();
-    ResetSceneRand();
-    std::string error;
-    context_ = CreateHeadlessContext(&error);
-    ASSERT_TRUE(context_) << error;
-    params_.BackBufferWidth = kScreenW;
-    params_.BackBufferHeight = kScreenH;
-    device_ = Device::Create(*context_, params_);
-    ASSERT_TRUE(device_);
-    SetCurrentDevice(device_.get());
-    store_ = std::make_unique<TestStore>(device_.get());
-  }
-  void TearDown() override {
-    store_.reset();
-    SetCurrentDevice(nullptr);
-  }
-
   // A show of one still slide whose picture covers the screen pixel for pixel (a picture pixel is a
   // screen pixel), with `flow` on it.
   void Show(std::unique_ptr<DS_FlowConstructor> flow) {
@@ -79,10 +60,6 @@ class SpritePixels : public ::testing::Test {
     return dynamic_cast<const DS_SpriteArrayObj&>(*show_->slides[0]->objects[0]).sprites;
   }
 
-  std::unique_ptr<GlContext> context_;
-  D3DPRESENT_PARAMETERS params_;
-  std::unique_ptr<Device> device_;
-  std::unique_ptr<TestStore> store_;
   std::unique_ptr<DS_SlideShow_Light> show_ = std::make_unique<DS_SlideShow_Light>();
 };
 
@@ -133,6 +110,24 @@ TEST_F(SpritePixels, AdditiveSpritesBrightenWhatLiesBeneathAndNormalOnesCoverItB
     const Particle& p = Sprites()[0];
     EXPECT_NEAR(Grey(frame.At(static_cast<UINT>(p.position.x), static_cast<UINT>(p.position.y))), c.expected, 2);
     EXPECT_EQ(Grey(frame.At(20, 20)), 64) << "the picture elsewhere";
+  }
+}
+
+TEST_F(SpritePixels, FrozenSpritesStandWhereTheyWereDrawnWhileTheyMove) {
+  for (const int frozen : {1, 0}) {
+    SCOPED_TRACE(frozen);
+    show_ = std::make_unique<DS_SlideShow_Light>();
+    std::unique_ptr<DS_FlowConstructor> flow = Squares(6);
+    flow->speed.Set(50);
+    flow->flowSpeed = 40.0f;
+    flow->direction.Set(270);
+    flow->frozen.Set(frozen);
+    Show(std::move(flow));
+    const FramePixels first = Frame(0.1f);
+    const float y = Sprites()[0].position.y;
+    const FramePixels second = Frame(0.3f);
+    EXPECT_NE(Sprites()[0].position.y, y) << "the sprites move";
+    EXPECT_EQ(first.rgba == second.rgba, frozen != 0);
   }
 }
 

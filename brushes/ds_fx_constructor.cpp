@@ -1,0 +1,144 @@
+#include "brushes/ds_fx_constructor.h"
+
+#include "document/current.h"
+#include "layers/ds_2d_light.h"
+
+namespace {
+
+constexpr std::uint32_t kFxVersion = 2;
+
+BrushRecord FreshRecord() { return BrushRecord{NewGuid(), {}, true}; }
+
+}  // namespace
+
+DS_FX_Constructor::DS_FX_Constructor() : brush(FreshRecord()) {}
+
+DS_FX_Constructor::DS_FX_Constructor(unsigned speedValue, float speedScale, int effectId, unsigned scaleValue)
+    : speed(speedValue, speedScale, 0.0f),
+      effectFile(u"common_res.dll", effectId),
+      scale(scaleValue, 0.02f, 0.0f),
+      brush(FreshRecord()) {}
+
+DS_FX_Constructor::DS_FX_Constructor(const DS_FX_Constructor& other)
+    : DS_ABObj_Constructor(other),
+      speed(other.speed.Get(), other.speed.Scale(), other.speed.Offset()),
+      effectMode(other.effectMode.Get()),
+      effectFile(other.effectFile.Name(), other.effectFile.Number()),
+      scale(other.scale.Get(), other.scale.Scale(), other.scale.Offset()),
+      mask(other.mask),
+      effect(other.effect),
+      maskBounds(other.maskBounds),
+      brush(other.brush) {
+  speed.TakeClock(other.speed);
+}
+
+DS_FX_Constructor::~DS_FX_Constructor() = default;
+
+std::unique_ptr<DS_ABObj> DS_FX_Constructor::CreateObject() { return std::make_unique<DS_BrushObj>(Clone()); }
+
+void DS_FX_Constructor::ResetBrush() {
+  mask = nullptr;
+  maskBounds = {};
+  brush = FreshRecord();
+}
+
+void DS_FX_Constructor::BindResources(TexturePtr& entry) {
+  DS_DocResManager* store = CurrentResourceManager();
+  effect = store != nullptr ? store->GetEffect(effectFile) : nullptr;
+  maskBounds = store != nullptr ? store->GetMaskBounds(brush) : MaskBounds{};
+  SetMask(entry);
+  if (store == nullptr) return;
+  if (!effect) {
+    store->WarnBrushOnce("brush \"" + ToUtf8(name) + "\": no effect for " + ToUtf8(effectFile.Name()) + " " +
+                         std::to_string(effectFile.Number()));
+  } else if (!mask) {
+    store->WarnBrushOnce("brush \"" + ToUtf8(name) + "\": no mask " + ToUtf8(GuidText(brush.id)) + " in the document");
+  }
+}
+
+void DS_FX_Constructor::Update(float time) { speed.Update(time); }
+
+void DS_FX_Constructor::ReadFxSection(DS_IOF_Virtual& ar) {
+  const std::uint32_t version = ReadSectionVersion(ar);
+  speed.Read(ar);
+  effectMode.Read(ar);
+  ds_string id;
+  ar.ReadString(id);
+  // A braced GUID; any other text names no mask (the null id), as the system's parser leaves it.
+  brush.id = GuidFromText(id).value_or(Guid{});
+  ar.ReadString(brush.text);
+  ar.ReadBool(brush.flag);
+  effectFile.Read(ar);
+  if (version > 1) scale.Read(ar);
+  ReadConstructorSection(ar);
+}
+
+void DS_FX_Constructor::WriteFxSection(DS_IOF_Virtual& ar) const {
+  WriteObjectHeader(ar, u"DS_FX_Constructor", kFxVersion);
+  speed.Write(ar);
+  effectMode.Write(ar);
+  ar.WriteString(GuidText(brush.id));
+  ar.WriteString(brush.text);
+  ar.WriteBool(brush.flag);
+  effectFile.Write(ar);
+  scale.Write(ar);
+  WriteConstructorSection(ar);
+}
+
+void DS_FX_Constructor::CommonDraw(DS_2D_Light& layer) {
+  if (effect) {
+    const auto w = static_cast<float>(layer.PictureWidth()), h = static_cast<float>(layer.PictureHeight());
+    const float s = scale.Result();
+    const float values[2] = {(w / h) / s, 1.0f / s};
+    effect->SetFloatArray("Scale", values, 2);
+  }
+  DrawThrough(layer);
+}
+
+void DS_FX_Constructor::DrawThrough(DS_2D_Light& layer) {
+  if (!CanDraw()) return DrawNothing(layer);
+  const bool fx = effectMode.Get() != 0;
+  effect->SetTechnique(fx ? "MainFX" : "Main");
+  effect->SetTexture("Mask", mask);
+  effect->SetTexture("Background", layer.GetBackground());
+  if (fx) return layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
+  // Over the picture, only the part the mask covers needs drawing.
+  if (maskBounds.Empty()) return;
+  const auto w = static_cast<float>(layer.PictureWidth()), h = static_cast<float>(layer.PictureHeight());
+  if (w != maskQuadWidth_ || h != maskQuadHeight_ || !maskQuad_.vertexBuffer) {
+    const MaskBounds& b = maskBounds;
+    maskQuad_.vertices = {DX_V::PT{b.left * w, b.bottom * h, 0.0f, b.left, b.bottom},
+                          DX_V::PT{b.left * w, b.top * h, 0.0f, b.left, b.top},
+                          DX_V::PT{b.right * w, b.bottom * h, 0.0f, b.right, b.bottom},
+                          DX_V::PT{b.right * w, b.top * h, 0.0f, b.right, b.top}};
+    maskQuad_.Store(CurrentDevice());
+    maskQuadWidth_ = w;
+    maskQuadHeight_ = h;
+  }
+  maskQuad_.world = layer.GetPictureQuad().world;
+  layer.DrawWithEffect(maskQuad_, *effect);
+}
+
+void DS_FX_Constructor::DrawNothing(DS_2D_Light& layer) {
+  Device* device = CurrentDevice();
+  QuadMesh<DX_V::PT>& quad = layer.GetPictureQuad();
+  // A brush drawn onto a copy must still hand on what lies beneath, or the copy stays black.
+  if (effectMode.Get() == 0 || device == nullptr || !quad.vertexBuffer) return;
+  DWORD blend = 0;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  layer.SetWorld(quad.world);
+  device->SetTexture(0, layer.GetBackground());
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PT::kFVF);
+  device->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::PT));
+  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+}
+
+DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> clone) : fx(clone.get()) {
+  constructor = std::move(clone);
+  DS_DocResManager* store = CurrentResourceManager();
+  TexturePtr none;
+  fx->BindResources(store != nullptr ? store->GetMaskTexture(fx->Record()) : none);
+}
