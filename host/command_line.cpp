@@ -55,6 +55,13 @@ bool IsFile(const std::string& word) {
   return std::filesystem::is_regular_file(word, ec);
 }
 
+// A word that names an existing folder and is longer than a switch with its letter: "/" and "/c" are
+// the switches even though such folders may exist.
+bool IsFolder(const std::string& word) {
+  std::error_code ec;
+  return word.size() > 2 && std::filesystem::is_directory(word, ec);
+}
+
 }  // namespace
 
 CommandLine ParseSwitches(const std::string& line) {
@@ -158,6 +165,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
       if (options.document) return fail("'" + arg + "': only one document can play at a time");
       options.document = arg;
       plainDocument = true;
+    } else if (IsFolder(arg)) {
+      return fail("'" + arg + "' is a folder; --pictures " + arg + " plays the pictures in it");
     } else if (LooksLikePath(arg)) {
       return fail("no such file '" + arg + "'");
     } else {

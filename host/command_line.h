@@ -12,7 +12,7 @@
 //   and xscreensaver's: -root (full screen, in XSCREENSAVER_WINDOW when set), -window, -window-id ID.
 // An argument that names an existing file is the document to play; without a switch it plays in the
 // test window. An argument that looks like a path (it holds a '.' or a '/' past its first character)
-// but names no file is an error, not a switch.
+// but names no file, or that names a folder, is an error, not a switch.
 // A screen-saver daemon's window (--window-id, or XSCREENSAVER_WINDOW in the environment) makes the
 // run a full-screen run inside that window, whatever switch is given. --help and --version answer
 // before anything else is looked at, the environment included.

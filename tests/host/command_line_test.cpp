@@ -187,6 +187,7 @@ TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
       {"--preview"},
       {"--shuffle"},
       {"--pictures", "/tmp", "--document", "a"},
+      {"/tmp"},                         // a folder is no switch either; --pictures plays it
   };
   for (const auto& args : bad) {
     const ParsedCommandLine p = ParseCommandLine(args, nullptr);
