@@ -100,7 +100,8 @@ HRESULT CD3DScreensaver::Initialize(const CommandLine& line) {
   }
   devices_.monitors = EnumerateMonitors(system_);
 
-  if (!line_.render && videoOk_ && (mode_ == SaverMode::Preview || mode_ == SaverMode::Full || mode_ == SaverMode::Test)) {
+  if (!line_.render && videoOk_ &&
+      (mode_ == SaverMode::Preview || mode_ == SaverMode::Full || mode_ == SaverMode::Test)) {
     const HRESULT hr = CreateSaverWindows();
     if (FAILED(hr)) EnterErrorMode(hr);
     // Without a window the error box has nowhere to show: the reason is already on standard error.

@@ -55,7 +55,8 @@ std::string RendererName() {
     using GetString = const unsigned char* (*)(unsigned int);
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     constexpr unsigned int kRenderer = 0x1F01;  // GL_RENDERER
-    if (const unsigned char* text = getString ? getString(kRenderer) : nullptr) name = reinterpret_cast<const char*>(text);
+    const unsigned char* text = getString ? getString(kRenderer) : nullptr;
+    if (text != nullptr) name = reinterpret_cast<const char*>(text);
     SDL_GL_DeleteContext(context);
   }
   SDL_DestroyWindow(window);

@@ -117,16 +117,21 @@ Picture ReadFrame(const fs::path& file) {
 TEST_F(PlayerRenderTest, FramesFarApartShowWhatALiveRunShows) {
   DocumentDescription d;
   for (const char16_t* name : {u"One", u"Two", u"Three"}) {
-    d.slides.push_back({.fadeIn = 1, .fadeOut = 1, .display = 5, .name = name, .picturePath = u"q.bmp", .pictureNumber = 1});
+    d.slides.push_back(
+        {.fadeIn = 1, .fadeOut = 1, .display = 5, .name = name, .picturePath = u"q.bmp", .pictureNumber = 1});
   }
   d.pictures = {{u"q.bmp", 1, QuadrantBmp()}};
   const std::vector<std::uint8_t> bytes = BuildDocument(d);
   const fs::path file = folder_ / "slow.dds";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
   std::string err;
   const fs::path frames = folder_ / "frames";
-  ASSERT_EQ(Player("--document '" + file.string() + "' --render '" + frames.string() + "' --frames 6 --fps 0.285714 --size 160x90", &err), 0)
+  ASSERT_EQ(Player("--document '" + file.string() + "' --render '" + frames.string() +
+                       "' --frames 6 --fps 0.285714 --size 160x90",
+                   &err),
+            0)
       << err;
   for (int i = 1; i <= 6; ++i) {
     char name[32];
@@ -148,7 +153,8 @@ TEST_F(PlayerRenderTest, FolderOfPicturesPlaysByName) {
     return EncodePng(rgb, w, h);
   };
   const auto write = [](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   write(pictures / "b-green.png", solid(30, 200, 40, 200, 120));
   write(pictures / "a-red.png", solid(220, 30, 30, 64, 96));
@@ -157,7 +163,10 @@ TEST_F(PlayerRenderTest, FolderOfPicturesPlaysByName) {
   std::string err;
   const fs::path frames = folder_ / "frames";
   // Slides of 10 s: the frames at 0 s and 12.5 s fall inside the first and the second.
-  ASSERT_EQ(Player("--pictures '" + pictures.string() + "' --render '" + frames.string() + "' --frames 2 --fps 0.08 --size 160x90", &err), 0)
+  ASSERT_EQ(Player("--pictures '" + pictures.string() + "' --render '" + frames.string() +
+                       "' --frames 2 --fps 0.08 --size 160x90",
+                   &err),
+            0)
       << err;
   const Picture first = ReadFrame(frames / "frame_00001.png"), second = ReadFrame(frames / "frame_00002.png");
   ASSERT_TRUE(first.error.empty() && second.error.empty());
@@ -165,7 +174,9 @@ TEST_F(PlayerRenderTest, FolderOfPicturesPlaysByName) {
   ExpectNear(PixelAt(second, 80, 45), {30, 200, 40}, "second frame, green");
 
   const fs::path none = folder_ / "none";
-  EXPECT_EQ(Player("--pictures '" + (pictures / "empty").string() + "' --render '" + none.string() + "' --frames 1", &err), 1);
+  EXPECT_EQ(
+      Player("--pictures '" + (pictures / "empty").string() + "' --render '" + none.string() + "' --frames 1", &err),
+      1);
   EXPECT_NE(err.find("no pictures"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(none / "frame_00001.png"));
 }
@@ -173,7 +184,8 @@ TEST_F(PlayerRenderTest, FolderOfPicturesPlaysByName) {
 TEST_F(PlayerRenderTest, DocumentThatDoesNotLoadEndsWithTheMediaError) {
   std::string err;
   const std::string frames = (folder_ / "frames").string();
-  EXPECT_EQ(Player("--document '" + (folder_ / "missing.dds").string() + "' --render '" + frames + "' --frames 1", &err), 1);
+  EXPECT_EQ(
+      Player("--document '" + (folder_ / "missing.dds").string() + "' --render '" + frames + "' --frames 1", &err), 1);
   EXPECT_NE(err.find("Could not load required media."), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(fs::path(frames) / "frame_00001.png"));
 }

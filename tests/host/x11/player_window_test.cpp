@@ -34,8 +34,8 @@ class PlayerWindowTest : public ::testing::Test {
     if (!HaveProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb";
     server_ = std::make_unique<XServer>(1280, 720);
     if (!server_->Ok()) GTEST_SKIP() << "Xvfb did not start";
-    folder_ = fs::path(::testing::TempDir()) /
-              (std::string("tessaloom-player-window-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::path(::testing::TempDir()) / (std::string("tessaloom-player-window-") +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "config" / "tessaloom");
     SettingsStore(folder_ / "config" / "tessaloom" / "settings.reg").WriteDword(kRegistryKey, "PicPos", 1);  // Fit
@@ -102,10 +102,12 @@ TEST_F(PlayerWindowTest, TestWindowShowsTheDocumentAndPlaysItsMusic) {
 }
 
 // Runs the player to its end (at most 10 s) and gives its exit code (-1 if it did not end) and stderr.
-std::pair<int, std::string> RunToEnd(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+std::pair<int, std::string> RunToEnd(const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& env) {
   // One log per test: CTest runs the tests of this program side by side.
-  const fs::path log = fs::path(::testing::TempDir()) /
-                       (std::string("player-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
+  const fs::path log =
+      fs::path(::testing::TempDir()) /
+      (std::string("player-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
   std::vector<std::string> argv = {TESSALOOM_PLAYER};
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = Spawn(argv, env, log.string());
