@@ -3,14 +3,21 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
-// The decimal number at the first digit after `from`, or 0 when there is none.
-std::uint64_t ParentAfter(const std::string& line, std::size_t from) {
+// The number at the first digit after `from` (decimal, or hex after "0x"), or 0 when there is none.
+// `text` gets the number as it was written.
+std::uint64_t ParentAfter(const std::string& line, std::size_t from, std::string* text) {
   while (from < line.size() && !std::isdigit(static_cast<unsigned char>(line[from]))) ++from;
+  const bool hex = from + 2 < line.size() && line[from] == '0' && (line[from + 1] == 'x' || line[from + 1] == 'X') &&
+                   std::isxdigit(static_cast<unsigned char>(line[from + 2]));
+  const char* begin = line.data() + from + (hex ? 2 : 0);
   std::uint64_t value = 0;
-  std::from_chars(line.data() + from, line.data() + line.size(), value);
+  auto [end, ec] = std::from_chars(begin, line.data() + line.size(), value, hex ? 16 : 10);
+  if (ec != std::errc()) value = 0;
+  if (text != nullptr) *text = line.substr(from, static_cast<std::size_t>(end - (line.data() + from)));
   return value;
 }
 
@@ -33,6 +40,28 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return x != std::string::npos && ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height);
 }
 
+// A word that is meant as a file rather than a switch: "my.dds", "pictures/a.dds", "/tmp/a.dds". The
+// switches never hold a '.', nor a '/' past the first character.
+bool LooksLikePath(const std::string& word) {
+  return word.find('.') != std::string::npos || word.find('/', 1) != std::string::npos;
+}
+
+// A word that names an existing file, unless it is a number: that is the window id of a switch, even
+// where a file of that name happens to be in the current folder.
+bool IsFile(const std::string& word) {
+  std::uint64_t number = 0;
+  if (ParseWindowId(word, number)) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(word, ec);
+}
+
+// A word that names an existing folder and is longer than a switch with its letter: "/" and "/c" are
+// the switches even though such folders may exist.
+bool IsFolder(const std::string& word) {
+  std::error_code ec;
+  return word.size() > 2 && std::filesystem::is_directory(word, ec);
+}
+
 }  // namespace
 
 CommandLine ParseSwitches(const std::string& line) {
@@ -43,15 +72,15 @@ CommandLine ParseSwitches(const std::string& line) {
   switch (letter) {
     case 'C':
       result.mode = SaverMode::Config;
-      result.parentWindow = ParentAfter(line, at + 1);
+      result.parentWindow = ParentAfter(line, at + 1, &result.windowText);
       break;
     case 'P':
       result.mode = SaverMode::Preview;
-      result.parentWindow = ParentAfter(line, at + 1);
+      result.parentWindow = ParentAfter(line, at + 1, &result.windowText);
       break;
     case 'A':
       result.mode = SaverMode::PasswordChange;
-      result.parentWindow = ParentAfter(line, at + 1);
+      result.parentWindow = ParentAfter(line, at + 1, &result.windowText);
       break;
     case 'T': result.mode = SaverMode::Test; break;
     case 'R': result.mode = SaverMode::Inert; break;
@@ -62,37 +91,55 @@ CommandLine ParseSwitches(const std::string& line) {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* daemonWindow) {
   ParsedCommandLine parsed;
+  // Help and version answer whatever else the line or the environment holds.
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") parsed.line.help = true;
+    if (arg == "--version" || arg == "-v") parsed.line.version = true;
+  }
+  if (parsed.line.help || parsed.line.version) return parsed;
+
   CommandLine options;
   std::string switches;
   auto fail = [&](std::string why) {
     parsed.error = std::move(why);
     return parsed;
   };
-  bool framesGiven = false, fpsGiven = false, sizeGiven = false;
+  bool framesGiven = false, fpsGiven = false, sizeGiven = false, plainDocument = false;
   RenderRequest render;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) {
-      switches += (switches.empty() ? "" : " ") + arg;
-      continue;
-    }
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) return false;
       out = args[++i];
       return true;
     };
     std::string v;
-    if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
+    if (arg == "--fullscreen") {
+      switches += " /s";
+    } else if (arg == "--window" || arg == "-window") {
+      switches += " /t";
+    } else if (arg == "--config") {
+      switches += " /c";
+    } else if (arg == "--preview") {
+      if (!value(v) || v.empty()) return fail("--preview needs a window id (decimal or 0x hex)");
+      switches += " /p " + v;
+    } else if (arg == "-root") {
+      switches += " /s";  // XSCREENSAVER_WINDOW, when set, makes it a run inside the daemon's window
+    } else if (arg == "--verbose") {
+      options.verbose = true;
+    } else if (arg == "--shuffle") {
+      options.shuffle = true;
     } else if (arg == "--document") {
       if (!value(v) || v.empty()) return fail("--document needs a file name");
       options.document = v;
-    } else if (arg == "--window-id") {
+    } else if (arg == "--pictures") {
+      if (!value(v) || v.empty()) return fail("--pictures needs a folder");
+      options.pictures = v;
+    } else if (arg == "--window-id" || arg == "-window-id") {
       std::uint64_t id = 0;
-      if (!value(v) || !ParseWindowId(v, id)) return fail("--window-id needs a window id (decimal or 0x hex)");
+      if (!value(v) || !ParseWindowId(v, id)) return fail(arg + " needs a window id (decimal or 0x hex)");
       options.hostWindow = id;
+      options.windowText = v;
     } else if (arg == "--render") {
       if (!value(v) || v.empty()) return fail("--render needs a folder");
       render.folder = v;
@@ -112,24 +159,47 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
           render.width > 16384 || render.height > 16384) {
         return fail("--size needs WIDTHxHEIGHT, for example 1280x720");
       }
-    } else {
+    } else if (arg.rfind("--", 0) == 0) {
       return fail("unknown option '" + arg + "'");
+    } else if (IsFile(arg)) {
+      if (options.document) return fail("'" + arg + "': only one document can play at a time");
+      options.document = arg;
+      plainDocument = true;
+    } else if (IsFolder(arg)) {
+      return fail("'" + arg + "' is a folder; --pictures " + arg + " plays the pictures in it");
+    } else if (LooksLikePath(arg)) {
+      return fail("no such file '" + arg + "'");
+    } else {
+      switches += (switches.empty() ? "" : " ") + arg;
     }
   }
   if (render.folder.empty() && (framesGiven || fpsGiven || sizeGiven)) {
     return fail("--frames, --fps and --size go with --render");
   }
+  if (options.shuffle && !options.pictures) return fail("--shuffle goes with --pictures");
+  if (options.pictures && options.document) return fail("give either a document or --pictures, not both");
 
   CommandLine line = ParseSwitches(switches);
-  line.help = options.help;
-  line.version = options.version;
+  // A document given as a plain argument, or a folder of pictures, plays in the test window when no
+  // switch says otherwise.
+  if ((plainDocument || options.pictures) && switches.find_first_of("/-") == std::string::npos) {
+    line.mode = SaverMode::Test;
+  }
+  line.verbose = options.verbose;
   line.document = options.document;
+  line.pictures = options.pictures;
+  line.shuffle = options.shuffle;
   if (!render.folder.empty()) line.render = render;
   line.hostWindow = options.hostWindow;
-  if (!line.hostWindow && daemonWindow != nullptr && *daemonWindow != '\0') {
+  if (line.hostWindow) {
+    line.windowText = options.windowText;
+  } else if (daemonWindow != nullptr && *daemonWindow != '\0') {
     std::uint64_t id = 0;
-    if (!ParseWindowId(daemonWindow, id)) return fail("XSCREENSAVER_WINDOW does not hold a window id");
+    if (!ParseWindowId(daemonWindow, id)) {
+      return fail(std::string("XSCREENSAVER_WINDOW (") + daemonWindow + ") does not hold a window id");
+    }
     line.hostWindow = id;
+    line.windowText = daemonWindow;
   }
   if (line.hostWindow) {
     line.mode = SaverMode::Full;
@@ -140,24 +210,32 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
 }
 
 std::string UsageText() {
-  return "Usage: tessaloom [options] [switch]\n"
+  return "Usage: tessaloom [options] [switch] [DOCUMENT]\n"
          "\n"
          "Switches:\n"
-         "  /s          full screen on every monitor; ends on a key, a click or mouse movement\n"
-         "  /t          in a 600 x 400 test window\n"
-         "  /p N        preview inside the X11 window N\n"
-         "  /c[:N]      the configuration dialog (also with no switch at all)\n"
-         "  /a N        change the password (does nothing on Linux)\n"
-         "  /r          start and exit without showing anything\n"
+         "  /s, --fullscreen    full screen on every monitor; ends on a key, a click or mouse movement\n"
+         "  /t, --window        in a 600 x 400 test window (close it with its close button)\n"
+         "  /p N, --preview N   preview inside the X11 window N (decimal or 0x hex)\n"
+         "  /c[:N], --config    the configuration dialog (also with no switch and no document)\n"
+         "  /a N                change the password (does nothing on Linux)\n"
+         "  /r                  start and exit without showing anything\n"
          "  '-' works in place of '/'.\n"
          "\n"
+         "What to play (the built-in document when none is given):\n"
+         "  DOCUMENT            a document file; without a switch it plays in the test window\n"
+         "  --document FILE     the same\n"
+         "  --pictures DIR      every picture in DIR, by name, with camera motion and fades\n"
+         "    --shuffle         in random order\n"
+         "\n"
          "Options:\n"
-         "  --document FILE     play FILE instead of the built-in document\n"
          "  --window-id ID      draw full screen into the X11 window ID (decimal or 0x hex);\n"
          "                      XSCREENSAVER_WINDOW in the environment does the same\n"
+         "  -root, -window, -window-id ID   xscreensaver's names for the above\n"
          "  --render DIR        draw headless and write PNG frames into DIR, with\n"
          "    --frames N        how many frames (150)\n"
          "    --fps F           frames per second of document time (30)\n"
          "    --size WxH        frame size (1280x720)\n"
-         "  --help, --version\n";
+         "  --verbose           also print diagnostics (music, display, libraries)\n"
+         "  -h, --help          this text\n"
+         "  -v, --version       the version\n";
 }

@@ -3,13 +3,19 @@
 // Switches: /s full screen, /p N preview inside window N, /c[:N] configuration dialog (owner N),
 // /a N password change, /t test window, /r start and exit without a window; '-' works as well as '/'.
 // Only the first switch counts and only its first letter, in any case; an unknown letter means full
-// screen, and no switch at all means the configuration dialog. N is a decimal X11 window id.
+// screen, and no switch at all means the configuration dialog. N is an X11 window id, decimal or 0x hex.
 //
-// Options beginning with "--" are taken out of the line first, wherever they stand:
-//   --help, --version, --document FILE, --window-id ID (decimal or 0x hex), and
-//   --render DIR [--frames N] [--fps F] [--size WxH] for headless frames.
+// Options are taken out of the line first, wherever they stand:
+//   --help (-h), --version (-v), --verbose, --document FILE, --pictures DIR [--shuffle],
+//   --window-id ID (decimal or 0x hex), --render DIR [--frames N] [--fps F] [--size WxH];
+//   the long names of the switches: --fullscreen, --window, --config, --preview ID;
+//   and xscreensaver's: -root (full screen, in XSCREENSAVER_WINDOW when set), -window, -window-id ID.
+// An argument that names an existing file is the document to play; without a switch it plays in the
+// test window. An argument that looks like a path (it holds a '.' or a '/' past its first character)
+// but names no file, or that names a folder, is an error, not a switch.
 // A screen-saver daemon's window (--window-id, or XSCREENSAVER_WINDOW in the environment) makes the
-// run a full-screen run inside that window, whatever switch is given.
+// run a full-screen run inside that window, whatever switch is given. --help and --version answer
+// before anything else is looked at, the environment included.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +36,13 @@ struct RenderRequest {
 struct CommandLine {
   SaverMode mode = SaverMode::Config;
   std::uint64_t parentWindow = 0;  // 0: none
+  std::string windowText;           // the window id (parent or daemon's) as it was given, for messages
   bool help = false;
   bool version = false;
+  bool verbose = false;             // diagnostics that an ordinary run keeps to itself
   std::optional<std::string> document;     // a document file to play instead of the built-in one
+  std::optional<std::string> pictures;     // a folder of pictures to play instead of a document
+  bool shuffle = false;                    // the folder's pictures in random order, not by name
   std::optional<std::uint64_t> hostWindow;  // a daemon's window to draw into
   std::optional<RenderRequest> render;
 };

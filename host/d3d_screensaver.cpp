@@ -81,7 +81,9 @@ HRESULT CD3DScreensaver::Initialize(const CommandLine& line) {
   setpriority(PRIO_PROCESS, 0, 19);
   line_ = line;
   mode_ = line.mode;
-  settingsStore_ = std::make_unique<SettingsStore>(SettingsStore::DefaultPath());
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  settingsStore_ = std::make_unique<SettingsStore>(SettingsStore::DefaultPath(SettingsFolderFor(executable)));
   settings_ = std::make_unique<SaverSettings>(*settingsStore_);
 
   if (line_.render) {
@@ -91,12 +93,19 @@ HRESULT CD3DScreensaver::Initialize(const CommandLine& line) {
     video_ = std::make_unique<VideoSession>();
     videoOk_ = video_->Ok();
     if (videoOk_) system_ = QueryDisplaySystem();
+    if (!videoOk_ && ShowsSomething()) {
+      std::fprintf(stderr, "tessaloom: %s; --render DIR draws frames without one\n", video_->Error().c_str());
+      nothingToShowOn_ = true;
+    }
   }
   devices_.monitors = EnumerateMonitors(system_);
 
-  if (!line_.render && (mode_ == SaverMode::Preview || mode_ == SaverMode::Full || mode_ == SaverMode::Test)) {
-    const HRESULT hr = videoOk_ ? CreateSaverWindows() : E_FAIL;
+  if (!line_.render && videoOk_ &&
+      (mode_ == SaverMode::Preview || mode_ == SaverMode::Full || mode_ == SaverMode::Test)) {
+    const HRESULT hr = CreateSaverWindows();
     if (FAILED(hr)) EnterErrorMode(hr);
+    // Without a window the error box has nowhere to show: the reason is already on standard error.
+    if (mainWindow_ == SIZE_MAX) nothingToShowOn_ = true;
     if (mode_ == SaverMode::Preview && !errorMode_) WaitForPreviewIdle();
   }
 
@@ -119,17 +128,25 @@ HRESULT CD3DScreensaver::Initialize(const CommandLine& line) {
   return S_OK;
 }
 
+bool CD3DScreensaver::ShowsSomething() const {
+  return mode_ == SaverMode::Config || mode_ == SaverMode::Preview || mode_ == SaverMode::Full ||
+         mode_ == SaverMode::Test;
+}
+
 int CD3DScreensaver::Execute() {
   int exitCode = 0;
   if (line_.render) {
     exitCode = RunRender();
+  } else if (nothingToShowOn_) {
+    exitCode = 1;
   } else {
     switch (mode_) {
       case SaverMode::Config:
         if (errorMode_) {
           ShowErrorMessage(errorCode_);
+          exitCode = 1;
         } else {
-          ShowConfiguration();
+          exitCode = ShowConfiguration();
         }
         break;
       case SaverMode::Preview:
@@ -151,24 +168,24 @@ HRESULT CD3DScreensaver::CreateSaverWindows() {
   windows_.clear();
   windows_.resize(std::max<std::size_t>(devices_.monitors.size(), 1));
   std::string error;
-  auto fail = [&](const char* what) {
-    std::fprintf(stderr, "tessaloom: %s: %s\n", what, error.c_str());
+  auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "tessaloom: %s: %s\n", what.c_str(), error.c_str());
     return E_FAIL;
   };
   if (line_.hostWindow) {
     // A daemon's window: drawn like a full-screen monitor, sized by its owner.
     SaverWindowDesc desc{WindowKind::Foreign, title_, {}, *line_.hostWindow};
     windows_[0].window = CreateSaverWindow(desc, &error);
-    if (!windows_[0].window) return fail("cannot draw into the screen saver's window");
+    if (!windows_[0].window) return fail("cannot draw into window " + line_.windowText);
     mainWindow_ = 0;
   } else if (mode_ == SaverMode::Preview) {
     if (line_.parentWindow == 0) {
-      error = "no window given";
-      return fail("cannot make the preview");
+      error = line_.windowText.empty() ? "/p needs the id of the window to draw in" : "not a window id";
+      return fail("cannot make the preview" + (line_.windowText.empty() ? "" : " in window " + line_.windowText));
     }
     SaverWindowDesc desc{WindowKind::Child, title_, {}, line_.parentWindow};
     windows_[0].window = CreateSaverWindow(desc, &error);
-    if (!windows_[0].window) return fail("cannot make the preview");
+    if (!windows_[0].window) return fail("cannot make the preview in window " + line_.windowText);
     mainWindow_ = 0;
   } else if (mode_ == SaverMode::Full) {
     for (std::size_t m = 0; m < devices_.monitors.size(); ++m) {
@@ -178,7 +195,10 @@ HRESULT CD3DScreensaver::CreateSaverWindows() {
       if (!windows_[m].window) return fail("cannot make a full-screen window");
       if (mainWindow_ == SIZE_MAX) mainWindow_ = m;
     }
-    if (mainWindow_ == SIZE_MAX) return E_FAIL;
+    if (mainWindow_ == SIZE_MAX) {
+      error = "the display reports none";
+      return fail("no monitor to cover");
+    }
     ShowCursor(false);
   } else {
     SaverWindowDesc desc{WindowKind::Test, title_, {50, 50, 650, 450}, 0};
@@ -542,7 +562,9 @@ void CD3DScreensaver::Shutdown() {
 }
 
 // Draws `frames` frames headless, each `1 / fps` seconds of application time after the one before,
-// and writes them as PNG files into the folder.
+// and writes them as PNG files into the folder. Between two frames the scene is advanced as a live run
+// would advance it, in steps of at most one live frame, without drawing: a show steps through its
+// slides one update at a time, so a single jump across a whole slide would land it at a slide's start.
 int CD3DScreensaver::RunRender() {
   const RenderRequest& render = *line_.render;
   std::error_code ec;
@@ -569,9 +591,20 @@ int CD3DScreensaver::RunRender() {
     std::fprintf(stderr, "tessaloom: %s\n", ErrorText(errorCode_, nullptr).c_str());
     return 1;
   }
+  constexpr double kLiveFrame = 1.0 / 30.0;
+  double advanced = 0.0;  // the time the scene was last advanced to
   for (int frame = 0; frame < render.frames && !errorMode_; ++frame) {
-    appTime_ = static_cast<float>(frame / render.fps);
-    elapsedTime_ = frame == 0 ? 0.0f : static_cast<float>(1.0 / render.fps);
+    const double time = frame / render.fps;
+    SwitchToUnit(0);
+    while (time - advanced > kLiveFrame) {
+      advanced += kLiveFrame;
+      appTime_ = static_cast<float>(advanced);
+      elapsedTime_ = static_cast<float>(kLiveFrame);
+      AdvanceScene();
+    }
+    appTime_ = static_cast<float>(time);
+    elapsedTime_ = static_cast<float>(time - advanced);
+    advanced = time;
     UpdateScene();
     SwitchToUnit(0);
     Device& device = *units_[0].device;

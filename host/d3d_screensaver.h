@@ -55,8 +55,9 @@ class CD3DScreensaver {
   // The start-up every mode shares. Problems put the host into error mode; a negative result means the
   // process should show it and end.
   virtual HRESULT Initialize(const CommandLine& line);
-  // Runs the mode. The result is the process's exit code: 0, except that a --render run that could not
-  // write its frames, or ended in error mode, gives 1.
+  // Runs the mode. The result is the process's exit code: 0, except 1 when the run could not show what
+  // it was asked to (no display, a window id that names no window, a configuration dialog that cannot
+  // open) or a --render run could not write its frames or ended in error mode.
   virtual int Execute();
 
   bool InErrorMode() const { return errorMode_; }
@@ -65,7 +66,8 @@ class CD3DScreensaver {
 
  protected:
   // [SECTION] What the application overrides
-  virtual void ShowConfiguration() {}
+  // The exit code: 0 once the dialog has run, 1 when it could not be shown.
+  virtual int ShowConfiguration() { return 0; }
   virtual void LoadSettings() {}
   virtual void DescribeDevices();
   virtual void UpdateFrameRate();
@@ -79,6 +81,8 @@ class CD3DScreensaver {
   virtual HRESULT RestoreDeviceResources() { return S_OK; }
   virtual HRESULT UpdateScene() { return S_OK; }
   virtual HRESULT DrawFrame() { return S_OK; }
+  // Moves the current unit's scene on to appTime_ without drawing (the steps between rendered frames).
+  virtual void AdvanceScene() {}
   virtual HRESULT ReleaseVolatileResources() { return S_OK; }
   virtual HRESULT DestroyDeviceResources() { return S_OK; }
   virtual HRESULT FinalRelease() { return S_OK; }
@@ -131,12 +135,14 @@ class CD3DScreensaver {
   void WaitForPreviewIdle();
   int RunRender();
   GlContext* UnitContext(const RenderUnit& unit);
+  bool ShowsSomething() const;  // the modes that need a display
 
   bool errorMode_ = false;
   HRESULT errorCode_ = S_OK;
   std::string errorText_;
   bool quit_ = false;
   bool videoOk_ = false;
+  bool nothingToShowOn_ = false;  // no display, or no window could be made: Execute ends with 1
   std::unique_ptr<VideoSession> video_;
   std::unique_ptr<GlContext> headless_;  // --render
   std::vector<MonitorWindow> windows_;   // parallel to devices_.monitors

@@ -1,12 +1,12 @@
 #include "host/document_loader.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
 #include "document/archive_reader.h"
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
-#include "document/load_error.h"
 #include "platform/image/picture_memory.h"
 #include "resources/appended_document.h"
 #include "resources/program_resources.h"
@@ -51,6 +51,13 @@ void CheckPlayable(const DS_SlideShow_Light& show) {
   }
 }
 
+// Letters, digits and underscores, as every class name the writers store; empty counts too.
+bool IsClassName(const ds_string& name) {
+  return std::all_of(name.begin(), name.end(), [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  });
+}
+
 }  // namespace
 
 LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
@@ -59,11 +66,18 @@ LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
   ResourceBuffer buffer(bytes);
   ArchiveReader ar(buffer);
 
-  ds_string header;  // any text, the empty one included
-  ar.ReadString(header);
+  // The header is any text, the empty one included, and the show's class name and version are not
+  // used; but bytes in which they cannot be read, or whose class name holds what no name does, were
+  // never a document.
+  try {
+    ds_string header;
+    ar.ReadString(header);
+    if (!IsClassName(ReadObjectHeader(ar).className)) throw NotADocumentError();
+  } catch (const MediaLoadError&) {
+    throw NotADocumentError();
+  }
 
   LoadedDocument document;
-  ReadObjectHeader(ar);  // "DS_SlideShow_Light" and its version: neither is used
   document.show = std::make_unique<DS_SlideShow_Light>();
   document.show->Read(ar, 1);
   CheckPlayable(*document.show);

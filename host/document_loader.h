@@ -23,6 +23,8 @@
 #include <memory>
 #include <span>
 
+#include "document/load_error.h"
+
 class DS_SlideShow_Light;
 class DS_DocResManager;
 
@@ -43,6 +45,14 @@ struct LoadedDocument {
 
  private:
   void Release();
+};
+
+// Bytes that cannot begin a scene document at all (a text file, a picture, random bytes): the header
+// string does not fit in them, or the slide show's class name is not a name. A subclass of the media
+// error, so the player treats it as any other load failure; its text is "not a scene document".
+class NotADocumentError : public MediaLoadError {
+ public:
+  NotADocumentError() : MediaLoadError("not a scene document") {}
 };
 
 // Registers every document class a show may hold with the class registries. Runs once however often

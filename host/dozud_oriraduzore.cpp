@@ -6,6 +6,7 @@
 #include "host/dialogs/configuration.h"
 #include "host/error_codes.h"
 #include "host/scene_settings.h"
+#include "host/verbose.h"
 #include "platform/audio/audio_player.h"
 #include "resources/string_table.h"
 
@@ -24,18 +25,19 @@ HRESULT CDozudOriraduzore::Initialize(const CommandLine& line) {
   const HRESULT hr = CD3DScreensaver::Initialize(line);
   sceneSettings_ = std::make_unique<SaverSceneSettings>(*settings_);
   scenes_ = std::make_unique<UnitScenes>(*sceneSettings_, line.document);
+  if (documentBytes_) scenes_->SetDocumentBytes(std::move(*documentBytes_));
   const bool plays = line.mode == SaverMode::Full || line.mode == SaverMode::Test;
   if (SUCCEEDED(hr) && plays && !line.render && !InErrorMode()) {
     std::string error;
     player_ = AudioPlayer::Start(&error);
-    if (!player_) std::fprintf(stderr, "tessaloom: playing without music (%s)\n", error.c_str());
+    if (!player_) Diagnostic("playing without music (" + error + ")");
     scenes_->SetAudioPlayer(player_.get());
   }
   return hr;
 }
 
-void CDozudOriraduzore::ShowConfiguration() {
-  RunConfiguration(*settings_, devices_, allScreensSame_, prefs_, line_.parentWindow);
+int CDozudOriraduzore::ShowConfiguration() {
+  return RunConfiguration(*settings_, devices_, allScreensSame_, prefs_, line_.parentWindow);
 }
 
 void CDozudOriraduzore::LoadSettings() { settings_->ReadDisplaySettings(devices_, allScreensSame_); }
@@ -63,6 +65,8 @@ HRESULT CDozudOriraduzore::DrawFrame() {
   scenes_->Draw(appTime_);
   return S_OK;
 }
+
+void CDozudOriraduzore::AdvanceScene() { scenes_->Advance(appTime_); }
 
 HRESULT CDozudOriraduzore::ReleaseVolatileResources() {
   scenes_->Release();

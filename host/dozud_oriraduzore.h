@@ -10,7 +10,10 @@
 // "Could not load required media."; the music goes on across a device reset and ends at shutdown.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "host/d3d_screensaver.h"
 #include "host/unit_scenes.h"
@@ -24,15 +27,18 @@ class CDozudOriraduzore final : public CD3DScreensaver {
 
   // The host's start-up, then the music player in full-screen and test runs.
   HRESULT Initialize(const CommandLine& line) override;
+  // A document to play, given as bytes (a folder of pictures built in memory); before Initialize.
+  void PlayDocumentBytes(std::vector<std::uint8_t> bytes) { documentBytes_ = std::move(bytes); }
 
  protected:
-  void ShowConfiguration() override;
+  int ShowConfiguration() override;
   void LoadSettings() override;
   void SelectUnit(std::size_t index) override;
   HRESULT AcceptDevice(const D3DCAPS9& caps, DWORD behaviour, D3DFORMAT format) override;
   HRESULT RestoreDeviceResources() override;
   HRESULT UpdateScene() override { return S_OK; }
   HRESULT DrawFrame() override;
+  void AdvanceScene() override;
   HRESULT ReleaseVolatileResources() override;
   HRESULT FinalRelease() override;
   void OnMediaEvent(int code) override;
@@ -42,4 +48,5 @@ class CDozudOriraduzore final : public CD3DScreensaver {
   std::unique_ptr<AudioPlayer> player_;
   std::unique_ptr<SceneSettings> sceneSettings_;
   std::unique_ptr<UnitScenes> scenes_;  // made in Initialize, once the settings exist
+  std::optional<std::vector<std::uint8_t>> documentBytes_;
 };

@@ -1,13 +1,18 @@
-// The player: tessaloom [options] [switch]. See UsageText() for both.
+// The player: tessaloom [options] [switch] [DOCUMENT]. See UsageText() for all of them.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/command_line.h"
 #include "host/document_loader.h"
 #include "host/dozud_oriraduzore.h"
+#include "host/verbose.h"
 #include "platform/image/picture_memory.h"
+#include "platform/window/sdl_displays.h"
+#include "tools/picture_folder.h"
+#include "tools/scene_builder.h"
 
 int main(int argc, char** argv) {
   KeepPictureMemoryForReuse();  // before any thread
@@ -25,8 +30,21 @@ int main(int argc, char** argv) {
     std::printf("tessaloom %s\n", TESSALOOM_VERSION);
     return 0;
   }
-  RegisterDocumentClasses();  // before the first document is read
+  SetVerbose(parsed.line.verbose);
+  if (!Verbose()) SkipHopelessVideoProbes();
+  RegisterDocumentClasses();  // before the first document is read or written
   CDozudOriraduzore app;
+  if (parsed.line.pictures) {
+    // The folder's show is built whole before anything opens, so a folder without pictures, or with a
+    // file that is no picture, is reported at once.
+    try {
+      const std::filesystem::path folder(*parsed.line.pictures);
+      app.PlayDocumentBytes(BuildSceneDocument(PictureFolderScene(folder, parsed.line.shuffle), folder));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tessaloom: %s\n", e.what());
+      return 1;
+    }
+  }
   const HRESULT hr = app.Initialize(parsed.line);
   if (FAILED(hr)) {
     std::fprintf(stderr, "tessaloom: %s\n", ErrorText(hr).c_str());

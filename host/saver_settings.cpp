@@ -1,7 +1,9 @@
 #include "host/saver_settings.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "resources/appended_document.h"
 std::string SaverSettings::ScreenKey(std::size_t index) { return kRegistryKey + "\\Screen " + std::to_string(index + 1); }
 
 void SaverSettings::ReadDisplaySettings(DeviceList& list, bool& allScreensSame) const {
@@ -77,4 +79,12 @@ void SaverSettings::WriteSound(const SoundSettings& sound) {
   store_->WriteDword(kRegistryKey, "SoundVolume", std::min<std::uint32_t>(sound.volume, 100));
   store_->WriteDword(kRegistryKey, "SoundBalance", sound.balance);
   store_->WriteDword(kRegistryKey, "MuteSound", sound.mute ? 1 : 0);
+}
+
+std::string SettingsFolderFor(const std::filesystem::path& executable) {
+  const std::string name = executable.filename().string();
+  const bool usable = !name.empty() && name[0] != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+  });
+  return usable && CarriesAppendedDocument(executable) ? name : "tessaloom";
 }

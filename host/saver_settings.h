@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,11 @@
 #include "platform/settings/settings_store.h"
 
 inline const std::string kRegistryKey = "Software\\Corvanti\\Tessaloom\\Screensaver";
+
+// The folder of the settings file (SettingsStore::DefaultPath) for the program `executable`: a saver
+// made by `tessaloom-doc pack` keeps its own settings under its own file name, so that two packed
+// savers, and the plain player, do not share them; every other copy uses "tessaloom".
+std::string SettingsFolderFor(const std::filesystem::path& executable);
 
 enum class PicturePositionSetting : std::uint32_t { Stretch = 0, Fit = 1, Fill = 2 };
 

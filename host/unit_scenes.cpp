@@ -42,7 +42,7 @@ void UnitScenes::Select(std::size_t index, Device* device) {
 }
 
 LoadedDocument UnitScenes::LoadUnitDocument() {
-  if (!documentFile_) return LoadDocument();
+  if (!documentFile_ && !documentBytes_) return LoadDocument();
   if (!documentBytes_) documentBytes_ = ReadDocumentFile(*documentFile_);
   return LoadDocument(*documentBytes_);
 }
@@ -85,6 +85,10 @@ void UnitScenes::Draw(float time) {
     ReleaseFreedPictureMemory();
     lastMemoryRelease_ = time;
   }
+}
+
+void UnitScenes::Advance(float time) {
+  if (DS_SlideShow_Light* show = scenes_[current_].document.show.get()) show->Update(time);
 }
 
 void UnitScenes::OnMediaEvent(int code) {

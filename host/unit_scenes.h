@@ -54,6 +54,9 @@ class UnitScenes {
   // `documentFile`: a document file to play instead of the one the program carries (--document).
   UnitScenes(SceneSettings& settings, std::optional<std::string> documentFile);
 
+  // Plays these document bytes instead of a file or the program's own document.
+  void SetDocumentBytes(std::vector<std::uint8_t> bytes) { documentBytes_ = std::move(bytes); }
+
   // The player the music goes to; null plays nothing (preview, headless runs, no audio device).
   void SetAudioPlayer(AudioPlayer* player) { player_ = player; }
 
@@ -67,6 +70,8 @@ class UnitScenes {
   void Release();
   // Advances the current unit's show to `time` (application seconds) and draws it on the current device.
   void Draw(float time);
+  // Advances the current unit's show to `time` without drawing.
+  void Advance(float time);
   // Code 1 (a track ended): the current unit's next track starts. Other codes are ignored.
   void OnMediaEvent(int code);
 
@@ -79,7 +84,7 @@ class UnitScenes {
 
   SceneSettings* settings_;
   std::optional<std::string> documentFile_;
-  std::optional<std::vector<std::uint8_t>> documentBytes_;  // the file's bytes, read once
+  std::optional<std::vector<std::uint8_t>> documentBytes_;  // the file's bytes, read once, or bytes given
   AudioPlayer* player_ = nullptr;
   float lastMemoryRelease_ = 0.0f;  // application time of the last hand-back
   std::array<UnitScene, 10> scenes_;

@@ -41,16 +41,34 @@ std::vector<std::uint8_t> AppendedDocumentTrailer(std::span<const std::uint8_t> 
   return trailer;
 }
 
+namespace {
+
+// The trailer at the end of the open file, when the file ends with the magic; `fileSize` gets the size.
+bool ReadTrailer(std::ifstream& in, std::array<std::uint8_t, kAppendedTrailerSize>& trailer, std::streamoff& fileSize) {
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  fileSize = in.tellg();
+  if (fileSize < static_cast<std::streamoff>(kAppendedTrailerSize)) return false;
+  in.seekg(fileSize - static_cast<std::streamoff>(kAppendedTrailerSize));
+  if (!in.read(reinterpret_cast<char*>(trailer.data()), trailer.size())) return false;
+  return std::memcmp(trailer.data() + 12, kMagic, sizeof kMagic) == 0;
+}
+
+}  // namespace
+
+bool CarriesAppendedDocument(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<std::uint8_t, kAppendedTrailerSize> trailer{};
+  std::streamoff fileSize = 0;
+  return ReadTrailer(in, trailer, fileSize);
+}
+
 AppendedDocument ReadAppendedDocument(const std::filesystem::path& file) {
   AppendedDocument result;
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return result;
-  const std::streamoff fileSize = in.tellg();
-  if (fileSize < static_cast<std::streamoff>(kAppendedTrailerSize)) return result;
+  std::ifstream in(file, std::ios::binary);
   std::array<std::uint8_t, kAppendedTrailerSize> trailer{};
-  in.seekg(fileSize - static_cast<std::streamoff>(kAppendedTrailerSize));
-  if (!in.read(reinterpret_cast<char*>(trailer.data()), trailer.size())) return result;
-  if (std::memcmp(trailer.data() + 12, kMagic, sizeof kMagic) != 0) return result;
+  std::streamoff fileSize = 0;
+  if (!ReadTrailer(in, trailer, fileSize)) return result;
   result.present = true;
   const std::uint64_t size = ReadLe(trailer.data(), 8);
   const auto crc = static_cast<std::uint32_t>(ReadLe(trailer.data() + 8, 4));

@@ -36,6 +36,9 @@ struct AppendedDocument {
   std::string error;                // why a present document is not usable; empty when it is
 };
 
+// Whether `file` ends with the magic (reads only the trailer): a saver made by pack, intact or not.
+bool CarriesAppendedDocument(const std::filesystem::path& file);
+
 // Reads only the trailer and the document from the end of `file`. A file that cannot be read counts as
 // carrying nothing.
 AppendedDocument ReadAppendedDocument(const std::filesystem::path& file);

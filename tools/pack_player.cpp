@@ -31,11 +31,17 @@ int Fail(const std::string& line) {
 int PackPlayer(const PackOptions& options) {
   std::vector<std::uint8_t> document;
   if (!ReadWhole(options.document, document)) return Fail("cannot read " + options.document.string());
+  if (IsExecutableFile(document)) {
+    return Fail(options.document.string() + " is a player, not a document; pack takes a document (`tessaloom-doc dump " +
+                options.document.string() + " --extract DIR` gives the one it carries)");
+  }
   // The whole document is loaded (without a device) so that a file that merely looks like one is not
   // packed into a saver that could only show the media error.
   try {
     RegisterDocumentClasses();
     (void)LoadDocument(document);
+  } catch (const NotADocumentError& e) {
+    return Fail(options.document.string() + " is " + e.what());
   } catch (const std::exception& e) {
     return Fail(options.document.string() + " is not a scene document (" + e.what() + ")");
   }
@@ -45,7 +51,7 @@ int PackPlayer(const PackOptions& options) {
   if (player.empty()) player = fs::read_symlink("/proc/self/exe", ec).parent_path() / "tessaloom";
   std::vector<std::uint8_t> program;
   if (!ReadWhole(player, program)) return Fail("cannot read the player " + player.string());
-  if (program.size() < 4 || program[0] != 0x7F || program[1] != 'E' || program[2] != 'L' || program[3] != 'F')
+  if (!IsExecutableFile(program))
     return Fail(player.string() + " is not a player executable");
   if (fs::exists(options.output, ec) && fs::equivalent(options.output, player, ec))
     return Fail("the output " + options.output.string() + " is the player itself; choose another name");

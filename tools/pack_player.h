@@ -3,7 +3,9 @@
 // only read.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 struct PackOptions {
@@ -11,6 +13,11 @@ struct PackOptions {
   std::filesystem::path output;    // the program to write
   std::filesystem::path player;    // the player to copy; empty: the tessaloom beside this program
 };
+
+// Whether the bytes are an ELF executable (a player) rather than a document.
+inline bool IsExecutableFile(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
+}
 
 // Writes the packed copy: to a temporary file in the output's folder, made executable, then renamed,
 // so that a failure leaves nothing behind. A document that does not load, a player that is not an

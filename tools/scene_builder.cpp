@@ -20,6 +20,7 @@
 #include "document/brush_record.h"
 #include "document/ds_iof_item.h"
 #include "document/stored_resources.h"
+#include "platform/audio/track_check.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "slideshow/ds_abobj.h"
@@ -27,6 +28,7 @@
 #include "tools/document_builder.h"
 #include "tools/brush_mask.h"
 #include "tools/object_fields.h"
+#include "tools/picture_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -484,6 +486,9 @@ TrackEntry ReadTrack(Node node, const fs::path& baseDir) {
   const std::string source = node.String("source", "");
   track.fileName = Text(node.String("file", fs::path(source).filename().string()));
   track.bytes = SourceBytes(node, baseDir);
+  if (!track.bytes.empty()) {
+    if (const std::string why = TrackProblem(track.bytes); !why.empty()) throw SceneError(node.At("source") + " (" + source + "): " + why);
+  }
   node.Finish();
   return track;
 }
@@ -545,6 +550,58 @@ void ReadResources(Node node, const fs::path& baseDir, StoredResources& tables) 
   node.Finish();
 }
 
+// [SECTION] Short forms
+
+// A slide given with "pictures": one slide per file the pattern matches, each PictureSlide with the
+// object's other keys in place of its defaults (the layer's keys one by one, so a camera can be given).
+void ExpandPictureSlides(const Json& item, const std::string& where, const fs::path& baseDir, Json& out) {
+  const Json& pattern = item["pictures"];
+  if (!pattern.is_string()) throw SceneError(where + ".pictures: expected a pattern such as \"holiday/*.jpg\"");
+  for (const std::string& file : PicturesMatching(pattern.get<std::string>(), baseDir, where + ".pictures")) {
+    Json slide = PictureSlide(file);
+    for (auto it = item.begin(); it != item.end(); ++it) {
+      if (it.key() == "layer") {
+        if (!it.value().is_object()) throw SceneError(where + ".layer: expected an object");
+        if (it.value().contains("picture") || it.value().contains("pictureLink")) {
+          throw SceneError(where + ".layer: the pictures come from \"pictures\"; give no picture here");
+        }
+        for (auto key = it.value().begin(); key != it.value().end(); ++key) slide["layer"][key.key()] = key.value();
+      } else if (it.key() != "pictures") {
+        slide[it.key()] = it.value();
+      }
+    }
+    out.push_back(std::move(slide));
+  }
+}
+
+// The slides of a description with its short forms written out: a slide that is just a picture path
+// (PictureSlide), a slide with a "pictures" pattern, and a top-level "pictures" pattern or list of
+// patterns, whose slides follow those of "slides".
+Json ExpandSlides(Node& root, const fs::path& baseDir) {
+  Json out = Json::array();
+  const Json& slides = root.Array("slides");
+  for (std::size_t i = 0; i < slides.size(); ++i) {
+    if (slides[i].is_string()) {
+      out.push_back(PictureSlide(slides[i].get<std::string>()));
+    } else if (slides[i].is_object() && slides[i].contains("pictures")) {
+      ExpandPictureSlides(slides[i], Item("slides", i), baseDir, out);
+    } else {
+      out.push_back(slides[i]);
+    }
+  }
+  if (const Json* pictures = root.Find("pictures")) {
+    const Json patterns = pictures->is_array() ? *pictures : Json::array({*pictures});
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+      const std::string where = pictures->is_array() ? Item("pictures", i) : "pictures";
+      if (!patterns[i].is_string()) throw SceneError(where + ": expected a pattern such as \"holiday/*.jpg\"");
+      for (const std::string& file : PicturesMatching(patterns[i].get<std::string>(), baseDir, where)) {
+        out.push_back(PictureSlide(file));
+      }
+    }
+  }
+  return out;
+}
+
 // [SECTION] Extraction
 
 std::string SafeName(std::string_view name) {
@@ -568,7 +625,7 @@ std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& 
   DocumentDescription d;
   StoredResources shortMasks;  // masks given the short way, beside the objects
   d.header = Text(root.String("header", ToUtf8(d.header)));
-  const Json& slides = root.Array("slides");
+  const Json slides = ExpandSlides(root, baseDir);
   for (std::size_t i = 0; i < slides.size(); ++i) {
     d.slides.push_back(ReadSlide(Node(slides[i], Item("slides", i)), baseDir, d.moreResources.imageFiles, shortMasks));
   }

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ class ConfigurationView final : public DialogView {
     // An Escape that closes the open list belongs to the list, not to the dialog.
     const bool keysForDialog = !popupOpen_ && !AnyPopupOpen();
     DrawPicture(context);
+    DrawHeading();
 
     bool ok = PushButton("OK", 1, layout::kOk, true);
     bool cancel = PushButton("Cancel", 2, layout::kCancel);
@@ -48,9 +50,7 @@ class ConfigurationView final : public DialogView {
     if (PushButton("&Sound Settings...", 1007, layout::kSoundButton)) {
       context.OpenModal(MakeSoundView(model_->OpenSoundSettings()));
     }
-    if (PushButton("Get More Screensavers", 1017, layout::kMoreButton)) {
-      OpenWebPage(std::string(kMakerPageAddress));  // nothing to do when no browser starts
-    }
+    if (PushButton("Get More Screensavers", 1017, layout::kMoreButton)) OpenSaverGuide(context);
     popupOpen_ = AnyPopupOpen();
 
     if (keysForDialog) {
@@ -69,6 +69,32 @@ class ConfigurationView final : public DialogView {
   }
 
  private:
+  // More savers are made by the user: the button opens the installed guide to making one, and says where
+  // the guide is (or that it is missing) when nothing opens it.
+  static void OpenSaverGuide(DialogContext& context) {
+    std::error_code ec;
+    const auto guide = SaverGuideBeside(std::filesystem::read_symlink("/proc/self/exe", ec));
+    if (guide && OpenWebPage("file://" + guide->string())) return;
+    context.OpenModal(MakeMessageBoxView(
+        std::string(ConfigurationModel::Caption()),
+        guide ? "Nothing could open the guide to making your own screen saver. It is " + guide->string() + "."
+              : "The guide to making your own screen saver is not installed here. It is docs/making-a-saver.md "
+                "in Tessaloom's sources, and share/doc/tessaloom/ of an installed copy."));
+  }
+
+  // The saver's name and what it does, to the right of the picture.
+  static void DrawHeading() {
+    const PixelRect heading = ToPixels(layout::kHeading), blurb = ToPixels(layout::kBlurb);
+    ImGui::SetCursorPos({heading.x, heading.y});
+    ImGui::TextUnformatted(ConfigurationModel::Caption().data(),
+                           ConfigurationModel::Caption().data() + ConfigurationModel::Caption().size());
+    ImGui::SetCursorPos({blurb.x, blurb.y});
+    ImGui::PushTextWrapPos(blurb.x + blurb.w);
+    ImGui::TextDisabled("Animated slides of pictures with effects, particles and music. The button below "
+                        "shows how to make your own.");
+    ImGui::PopTextWrapPos();
+  }
+
   // The program's own picture at its natural size, under the controls. Decoded once; a picture that
   // does not decode is simply not shown.
   void DrawPicture(DialogContext& context) {

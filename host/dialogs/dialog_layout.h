@@ -44,6 +44,9 @@ inline constexpr DuRect kDisplayButton{39, 124, 102, 14};
 inline constexpr DuRect kSoundGroup{6, 150, 168, 30};
 inline constexpr DuRect kSoundButton{39, 160, 102, 14};
 inline constexpr DuRect kMoreButton{90, 42, 146, 17};
+// Beside the picture, above the button: what the saver is, so that the top of the dialog is not empty.
+inline constexpr DuRect kHeading{76, 7, 160, 10};
+inline constexpr DuRect kBlurb{76, 18, 160, 20};
 }  // namespace configuration_layout
 
 // The sound dialog (134 × 107).

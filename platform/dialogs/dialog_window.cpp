@@ -182,6 +182,11 @@ class DialogWindow final : public DialogContext {
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PopStyleVar();
     const bool open = view_->Frame(*this);
+    // A dialog over another has a frame of its own, so that it stands out from its owner's face even
+    // where no window manager draws one.
+    if (owner_ != nullptr) {
+      ImGui::GetForegroundDrawList()->AddRect({0, 0}, io.DisplaySize, IM_COL32(96, 96, 96, 255), 0.0f, 0, 2.0f);
+    }
     ImGui::End();
     ImGui::Render();
 

@@ -57,7 +57,7 @@ bool Writable(const std::string& key, const std::string& name) {
 
 }  // namespace
 
-std::filesystem::path SettingsStore::DefaultPath() {
+std::filesystem::path SettingsStore::DefaultPath(const std::string& folder) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::filesystem::path base;
   if (xdg != nullptr && *xdg == '/') {
@@ -66,7 +66,7 @@ std::filesystem::path SettingsStore::DefaultPath() {
     const char* home = std::getenv("HOME");
     base = std::filesystem::path(home != nullptr && *home != '\0' ? home : "/tmp") / ".config";
   }
-  return base / "tessaloom" / "settings.reg";
+  return base / folder / "settings.reg";
 }
 
 bool SettingsStore::Warned() { return g_warned.load(); }

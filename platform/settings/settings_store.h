@@ -27,8 +27,9 @@ class SettingsStore {
  public:
   explicit SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-  // $XDG_CONFIG_HOME/tessaloom/settings.reg, or ~/.config/tessaloom/settings.reg.
-  static std::filesystem::path DefaultPath();
+  // $XDG_CONFIG_HOME/FOLDER/settings.reg, or ~/.config/FOLDER/settings.reg; FOLDER is the program's
+  // name, "tessaloom" unless a packed saver of another name asks for its own.
+  static std::filesystem::path DefaultPath(const std::string& folder = "tessaloom");
 
   const std::filesystem::path& File() const { return file_; }
 

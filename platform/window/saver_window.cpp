@@ -86,7 +86,7 @@ std::unique_ptr<SaverWindow> CreateSaverWindow(const SaverWindowDesc& desc, std:
     XWindowAttributes attributes;
     const auto target = static_cast<Window>(desc.x11Window);
     if (!XGetWindowAttributes(window->display_, target, &attributes) || g_xErrors != before) {
-      if (error) *error = "there is no X11 window " + std::to_string(desc.x11Window);
+      if (error) *error = "no such X11 window";
       return nullptr;
     }
     if (desc.kind == WindowKind::Child) {

@@ -1,7 +1,9 @@
 #include "platform/window/sdl_displays.h"
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -26,10 +28,10 @@ D3DFORMAT FormatOf(Uint32 pixelFormat) {
   return SDL_BITSPERPIXEL(pixelFormat) >= 24 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
 }
 
-DeviceTypeDesc OpenGlDevice() {
+DeviceTypeDesc OpenGlDevice(bool software) {
   DeviceTypeDesc device;
-  device.type = D3DDEVTYPE_HAL;
-  device.caps.DeviceType = D3DDEVTYPE_HAL;
+  device.type = software ? D3DDEVTYPE_SW : D3DDEVTYPE_HAL;
+  device.caps.DeviceType = device.type;
   device.caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
   device.caps.TextureOpCaps = D3DTEXOPCAPS_BUMPENVMAP;
   device.fullscreenFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
@@ -40,30 +42,80 @@ DeviceTypeDesc OpenGlDevice() {
   return device;
 }
 
+// The name of the OpenGL renderer the saver's windows get, from a hidden window's context made as they
+// make theirs. Empty when no context can be made.
+std::string RendererName() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (window == nullptr) return {};
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kRenderer = 0x1F01;  // GL_RENDERER
+    const unsigned char* text = getString ? getString(kRenderer) : nullptr;
+    if (text != nullptr) name = reinterpret_cast<const char*>(text);
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(window);
+  return name;
+}
+
 }  // namespace
+
+bool IsSoftwareRenderer(std::string_view renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (renderer.starts_with(name)) return true;
+  }
+  return false;
+}
+
+void SkipHopelessVideoProbes() {
+  const auto given = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (given("SDL_VIDEODRIVER") || given("WAYLAND_DISPLAY")) return;
+  struct stat info {};
+  if (!given("XDG_RUNTIME_DIR") || ::stat(std::getenv("XDG_RUNTIME_DIR"), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+}
 
 VideoSession::VideoSession() {
   // Closing the last window is the host's decision (full-screen runs ignore it); SDL_QUIT then only
   // comes from SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!started_) {
+    error_ = std::string("no display (") + SDL_GetError() + ")";
+    return;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+  if (driver == "offscreen" || driver == "dummy" || driver == "none") {
+    error_ = "no display (video driver \"" + driver + "\")";
+  }
 }
 VideoSession::~VideoSession() {
-  if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-const char* VideoSession::Error() const { return SDL_GetError(); }
 
 DisplaySystem QueryDisplaySystem() {
   DisplaySystem system;
   const int count = SDL_GetNumVideoDisplays();
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+  // A renderer that draws on the processor is a software device: the host and the dialogs treat it so.
+  const std::string renderer = count > 0 ? RendererName() : std::string();
+  const bool software = IsSoftwareRenderer(renderer);
   for (int i = 0; i < count; ++i) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
     const char* name = SDL_GetDisplayName(i);
     DisplayDesc display;
     display.monitorName = name ? name : "Display " + std::to_string(i + 1);
-    display.adapterName = "OpenGL on " + driver + ", " + display.monitorName;
+    display.adapterName = (renderer.empty() ? "OpenGL" : renderer) + " on " + driver + ", " + display.monitorName;
     display.screenRect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
     system.displays.push_back(display);
 
@@ -86,7 +138,7 @@ DisplaySystem QueryDisplaySystem() {
     }
     // The desktop's own size is always a mode, also where the server lists none.
     adapter.modes.push_back({adapter.desktopMode.Width, adapter.desktopMode.Height, 0, D3DFMT_X8R8G8B8});
-    adapter.deviceTypes.push_back(OpenGlDevice());
+    adapter.deviceTypes.push_back(OpenGlDevice(software));
     system.adapters.push_back(adapter);
   }
   return system;

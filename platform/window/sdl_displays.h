@@ -2,21 +2,36 @@
 // one hardware device type (our OpenGL device) that takes 32-bit full-screen and windowed formats.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/window/display_system.h"
 
-// Needs SDL's video subsystem running (VideoSession). No displays: an empty description.
+// Needs SDL's video subsystem running (VideoSession). No displays: an empty description. The device
+// type is the software one (D3DDEVTYPE_SW) when the OpenGL renderer draws on the processor.
 DisplaySystem QueryDisplaySystem();
 
-// Keeps SDL's video subsystem running while it lives.
+// Whether an OpenGL renderer name (GL_RENDERER) is one of Mesa's renderers that run on the processor:
+// llvmpipe, softpipe, swrast.
+bool IsSoftwareRenderer(std::string_view renderer);
+
+// Keeps SDL's video subsystem running while it lives. Not Ok when there is no display to show windows
+// on: SDL could not start, or it fell back to a driver that shows nothing (offscreen, dummy).
 class VideoSession {
  public:
   VideoSession();
   ~VideoSession();
   VideoSession(const VideoSession&) = delete;
   VideoSession& operator=(const VideoSession&) = delete;
-  bool Ok() const { return ok_; }
-  const char* Error() const;
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
 
  private:
-  bool ok_ = false;
+  bool started_ = false;
+  std::string error_;
 };
+
+// Keeps SDL from probing for a Wayland display that cannot be there: without a usable XDG_RUNTIME_DIR
+// libwayland cannot connect and says so on standard error, so SDL is then asked to try X11 alone
+// (unless SDL_VIDEODRIVER chooses). Call before SDL's video starts.
+void SkipHopelessVideoProbes();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "host/command_line.h"
 
 namespace {
@@ -81,6 +84,94 @@ TEST(CommandLine, OwnOptionsComeOutBeforeTheSwitch) {
   EXPECT_EQ(p.line.hostWindow, 99u);
 }
 
+// The parent id of /p (and /c, /a) may be hex as --window-id's is; the text as given is kept for
+// messages.
+TEST(CommandLine, SwitchWindowIdsInHexKeepTheirText) {
+  struct Case {
+    std::vector<std::string> args;
+    SaverMode mode;
+    std::uint64_t parent;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"/p", "0x2a"}, SaverMode::Preview, 42, "0x2a"},
+      {{"/c:0X1F"}, SaverMode::Config, 31, "0X1F"},
+      {{"/p", "999999"}, SaverMode::Preview, 999999, "999999"},
+      {{"--preview", "0x10"}, SaverMode::Preview, 16, "0x10"},
+      {{"/p"}, SaverMode::Preview, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine p = ParseCommandLine(c.args, nullptr);
+    ASSERT_TRUE(p.error.empty()) << c.args[0] << ": " << p.error;
+    EXPECT_EQ(p.line.mode, c.mode) << c.args[0];
+    EXPECT_EQ(p.line.parentWindow, c.parent) << c.args[0];
+    EXPECT_EQ(p.line.windowText, c.text) << c.args[0];
+  }
+  const ParsedCommandLine daemon = ParseCommandLine({"-root"}, "0x999999");
+  EXPECT_EQ(daemon.line.windowText, "0x999999");
+}
+
+// Help and version answer whatever the environment holds, in their short forms too.
+TEST(CommandLine, HelpAndVersionIgnoreTheEnvironment) {
+  for (const char* arg : {"--help", "-h"}) {
+    const ParsedCommandLine p = ParseCommandLine({arg}, "not-a-window");
+    EXPECT_TRUE(p.error.empty()) << arg;
+    EXPECT_TRUE(p.line.help) << arg;
+  }
+  for (const char* arg : {"--version", "-v"}) {
+    const ParsedCommandLine p = ParseCommandLine({"/s", arg}, "not-a-window");
+    EXPECT_TRUE(p.error.empty()) << arg;
+    EXPECT_TRUE(p.line.version) << arg;
+  }
+}
+
+// Long names of the switches, xscreensaver's names, a document given as a plain file, and a folder of
+// pictures.
+TEST(CommandLine, LongNamesFilesAndFolders) {
+  const std::string file = ::testing::TempDir() + "command-line-test.dds";
+  { std::ofstream(file) << "x"; }
+  struct Case {
+    std::vector<std::string> args;
+    SaverMode mode;
+    const char* document;  // "" for none
+  };
+  const Case cases[] = {
+      {{"--fullscreen"}, SaverMode::Full, ""},
+      {{"--window"}, SaverMode::Test, ""},
+      {{"-window"}, SaverMode::Test, ""},
+      {{"--config"}, SaverMode::Config, ""},
+      {{"-root"}, SaverMode::Full, ""},
+      {{file}, SaverMode::Test, file.c_str()},           // a path beginning with '/' is no switch
+      {{file, "/s"}, SaverMode::Full, file.c_str()},
+      {{"/s", file}, SaverMode::Full, file.c_str()},
+      {{"--document", file}, SaverMode::Config, file.c_str()},  // as before: the switch decides
+      {{"--pictures", "/tmp"}, SaverMode::Test, ""},
+      {{"--pictures", "/tmp", "--shuffle", "/s"}, SaverMode::Full, ""},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine p = ParseCommandLine(c.args, nullptr);
+    ASSERT_TRUE(p.error.empty()) << c.args[0] << ": " << p.error;
+    EXPECT_EQ(p.line.mode, c.mode) << c.args[0];
+    EXPECT_EQ(p.line.document.value_or(""), c.document) << c.args[0];
+  }
+  ParsedCommandLine p = ParseCommandLine({"-window-id", "0x2a"}, nullptr);
+  EXPECT_EQ(p.line.hostWindow, 42u);
+  EXPECT_EQ(p.line.mode, SaverMode::Full);
+  p = ParseCommandLine({"--pictures", "/tmp", "--shuffle"}, nullptr);
+  EXPECT_EQ(p.line.pictures, "/tmp");
+  EXPECT_TRUE(p.line.shuffle);
+  EXPECT_TRUE(ParseCommandLine({"--verbose", "/t"}, nullptr).line.verbose);
+  std::remove(file.c_str());
+
+  // A window id stays an id even where a file of that name is in the current folder.
+  { std::ofstream("4711") << "x"; }
+  p = ParseCommandLine({"/p", "4711"}, nullptr);
+  std::remove("4711");
+  EXPECT_EQ(p.line.mode, SaverMode::Preview);
+  EXPECT_EQ(p.line.parentWindow, 4711u);
+  EXPECT_FALSE(p.line.document);
+}
+
 TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frobnicate"},
@@ -91,6 +182,12 @@ TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
       {"--render", "out", "--fps", "0"},
       {"--render", "out", "--size", "640"},
       {"--frames", "10"},
+      {"my.dds"},                       // a path that names no file is not read as a switch
+      {"/tmp/no-such-folder/my.dds"},
+      {"--preview"},
+      {"--shuffle"},
+      {"--pictures", "/tmp", "--document", "a"},
+      {"/tmp"},                         // a folder is no switch either; --pictures plays it
   };
   for (const auto& args : bad) {
     const ParsedCommandLine p = ParseCommandLine(args, nullptr);

@@ -90,13 +90,39 @@ TEST_F(DocumentLoaderTest, ReadsSlidesTracksAndStoreAndMakesTheStoreCurrent) {
 
 // The header is read and not compared with anything, so any text loads the same show.
 TEST_F(DocumentLoaderTest, AnyHeaderTextLoads) {
-  for (const ds_string header : {u"ZEL v 4.0.0", u"XYZ", u""}) {
+  for (const ds_string header : {u"ZEL v 4.0.0", u"XYZ", u"", u"\u00dcberschrift \u2713\n\t{}<>", u"\uFFFF\u0001"}) {
     DocumentDescription d = TwoSlidesThreeTracks();
     d.header = header;
     const LoadedDocument doc = LoadDocument(BuildDocument(d));
     ASSERT_EQ(doc.show->slides.size(), 2u) << ToUtf8(header);
     EXPECT_EQ(doc.show->slides[1]->slideName.Get(), u"Slide 2");
     EXPECT_EQ(doc.show->audioFiles.size(), 3u);
+  }
+}
+
+// Bytes that could never begin a document are told apart from a damaged one; an unusual but readable
+// beginning (any header, another name for the show's class) still loads.
+TEST_F(DocumentLoaderTest, BytesThatCannotBeginADocumentAreNone) {
+  const std::string text = "Hello, this is a letter and no document at all.\n";
+  std::vector<std::uint8_t> noise(4000);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 11);
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  // A readable header, then a class name with characters no class name holds.
+  std::vector<std::uint8_t> oddName = {0xFF, 0xFE, 0xFF, 1, 'A', 0, 0xFF, 0xFE, 0xFF, 2, ' ', 0, '!', 0, 1, 0, 0, 0};
+  const std::vector<std::vector<std::uint8_t>> cases = {{text.begin(), text.end()}, noise, png, oddName};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(LoadDocument(cases[i]), NotADocumentError);
+  }
+  const std::vector<std::uint8_t> bytes = BuildDocument(TwoSlidesThreeTracks());
+  EXPECT_EQ(LoadDocument(Renamed(bytes, u"DS_SlideShow_Light", u"Another_Show_Class")).show->slides.size(), 2u);
+  // A document cut inside its slides is damaged, not "no document".
+  try {
+    LoadDocument(std::span(bytes).first(bytes.size() / 2));
+    ADD_FAILURE() << "loaded";
+  } catch (const NotADocumentError&) {
+    ADD_FAILURE() << "called no document";
+  } catch (const MediaLoadError&) {
   }
 }
 

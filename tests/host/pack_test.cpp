@@ -85,12 +85,17 @@ TEST_F(PackTest, PackedCopyPlaysItsOwnDocumentAndLeavesThePlayerAlone) {
   EXPECT_FALSE(fs::exists(saver.string() + ".tmp"));
   EXPECT_NE(fs::status(saver).permissions() & fs::perms::owner_exec, fs::perms::none);
 
-  // No --document: the copy plays the document it carries.
+  // No --document: the copy plays the document it carries, in its own settings (Fit, black borders),
+  // not in those of the player (Stretch).
+  fs::create_directories(folder_ / "config" / "my-saver");
+  SettingsStore(folder_ / "config" / "my-saver" / "settings.reg").WriteDword(kRegistryKey, "PicPos", 1);
+  SettingsStore(folder_ / "config" / "tessaloom" / "settings.reg").WriteDword(kRegistryKey, "PicPos", 0);
   const fs::path frames = folder_ / "frames";
   ASSERT_EQ(Run(saver.string(), "--render '" + frames.string() + "' --frames 1 --size 640x360", &err), 0) << err;
   const Picture p = DecodePicture(ReadAll(frames / "frame_00001.png"));
   ASSERT_TRUE(p.ok()) << p.error;
-  for (const auto& [x, y, want] : {std::tuple{120u, 60u, kTopLeft}, std::tuple{520u, 300u, kBottomRight}}) {
+  for (const auto& [x, y, want] :
+       {std::tuple{120u, 60u, kTopLeft}, std::tuple{520u, 300u, kBottomRight}, std::tuple{40u, 180u, Rgb{0, 0, 0}}}) {
     const Rgb got = PixelAt(p, x, y);
     EXPECT_NEAR(got.r, want.r, 12) << x << "," << y;
     EXPECT_NEAR(got.g, want.g, 12) << x << "," << y;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/saver_settings.h"
+#include "platform/image/image_encoder.h"
 #include "platform/image/picture.h"
 #include "platform/settings/settings_store.h"
 #include "quadrant_picture.h"
@@ -92,10 +93,99 @@ TEST_F(PlayerRenderTest, FramesShowTheFirstSlidesPicture) {
   }
 }
 
+// The mean of the frame's red, green and blue over every pixel: near 0 for a black frame.
+double MeanLevel(const Picture& p) {
+  double sum = 0;
+  for (std::uint32_t y = 0; y < p.height; ++y) {
+    for (std::uint32_t x = 0; x < p.width; ++x) {
+      const Rgb c = PixelAt(p, x, y);
+      sum += c.r + c.g + c.b;
+    }
+  }
+  return sum / (3.0 * p.width * p.height);
+}
+
+Picture ReadFrame(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DecodePicture(png);
+}
+
+// One frame every 3.5 s of 7 s slides (fades of 1 s; the first slide starts faded in, so the next
+// begins at 6 s): each frame shows what a live run shows at its time, a picture, not the black of a
+// slide that has only just begun because the whole step was taken at once.
+TEST_F(PlayerRenderTest, FramesFarApartShowWhatALiveRunShows) {
+  DocumentDescription d;
+  for (const char16_t* name : {u"One", u"Two", u"Three"}) {
+    d.slides.push_back(
+        {.fadeIn = 1, .fadeOut = 1, .display = 5, .name = name, .picturePath = u"q.bmp", .pictureNumber = 1});
+  }
+  d.pictures = {{u"q.bmp", 1, QuadrantBmp()}};
+  const std::vector<std::uint8_t> bytes = BuildDocument(d);
+  const fs::path file = folder_ / "slow.dds";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  std::string err;
+  const fs::path frames = folder_ / "frames";
+  ASSERT_EQ(Player("--document '" + file.string() + "' --render '" + frames.string() +
+                       "' --frames 6 --fps 0.285714 --size 160x90",
+                   &err),
+            0)
+      << err;
+  for (int i = 1; i <= 6; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", i);
+    SCOPED_TRACE(name);
+    const Picture p = ReadFrame(frames / name);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    EXPECT_GT(MeanLevel(p), 60.0);  // the picture covers three quarters of the frame (Fit)
+  }
+}
+
+// --pictures DIR: the folder's pictures by name, built in memory; a folder without any is refused.
+TEST_F(PlayerRenderTest, FolderOfPicturesPlaysByName) {
+  const fs::path pictures = folder_ / "pictures";
+  fs::create_directories(pictures / "empty");
+  const auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b, int w, int h) {
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return EncodePng(rgb, w, h);
+  };
+  const auto write = [](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write(pictures / "b-green.png", solid(30, 200, 40, 200, 120));
+  write(pictures / "a-red.png", solid(220, 30, 30, 64, 96));
+  write(pictures / "notes.txt", {'h', 'i'});
+
+  std::string err;
+  const fs::path frames = folder_ / "frames";
+  // Slides of 10 s: the frames at 0 s and 12.5 s fall inside the first and the second.
+  ASSERT_EQ(Player("--pictures '" + pictures.string() + "' --render '" + frames.string() +
+                       "' --frames 2 --fps 0.08 --size 160x90",
+                   &err),
+            0)
+      << err;
+  const Picture first = ReadFrame(frames / "frame_00001.png"), second = ReadFrame(frames / "frame_00002.png");
+  ASSERT_TRUE(first.error.empty() && second.error.empty());
+  ExpectNear(PixelAt(first, 80, 45), {220, 30, 30}, "first frame, red");
+  ExpectNear(PixelAt(second, 80, 45), {30, 200, 40}, "second frame, green");
+
+  const fs::path none = folder_ / "none";
+  EXPECT_EQ(
+      Player("--pictures '" + (pictures / "empty").string() + "' --render '" + none.string() + "' --frames 1", &err),
+      1);
+  EXPECT_NE(err.find("no pictures"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(none / "frame_00001.png"));
+}
+
 TEST_F(PlayerRenderTest, DocumentThatDoesNotLoadEndsWithTheMediaError) {
   std::string err;
   const std::string frames = (folder_ / "frames").string();
-  EXPECT_EQ(Player("--document '" + (folder_ / "missing.dds").string() + "' --render '" + frames + "' --frames 1", &err), 1);
+  EXPECT_EQ(
+      Player("--document '" + (folder_ / "missing.dds").string() + "' --render '" + frames + "' --frames 1", &err), 1);
   EXPECT_NE(err.find("Could not load required media."), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(fs::path(frames) / "frame_00001.png"));
 }

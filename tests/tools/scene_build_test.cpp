@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/image/image_encoder.h"
+#include "tests/host/wav_tracks.h"
 #include "tests/tools/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +56,7 @@ void WriteSmallScene(const fs::path& dir) {
   fs::create_directories(dir / "pictures");
   Write(dir / "pictures" / "a.png", Png(1));
   Write(dir / "b.png", Png(2));
-  Write(dir / "tune.wav", std::string("RIFF....WAVEnot really music"));
+  Write(dir / "tune.wav", music_test::SineWav(440.0, 0.5, 0.1));
   Write(dir / "scene.json", R"({
     "header": "ZEL v 4.0.0",
     "slides": [
@@ -180,6 +181,12 @@ TEST(SceneBuild, BadDescriptionsWriteNothing) {
        R"({"slides": [{"layer": {}}], "resources": {"images": [{"name": "a", "records": [{"source": "a.png", "size": 3}]}]}})",
        "resources.images[0].records[0].size: 3 bytes"},
       {"not JSON", "{\"slides\": [", "not JSON"},
+      {"track that is not music", R"({"slides": ["a.png"], "audio": [{"source": "text.jpg"}]})",
+       "audio[0].source (text.jpg): not a sound track"},
+      {"pattern that matches nothing", R"({"pictures": "holiday/*.jpg"})", "pictures: no file matches holiday/*.jpg"},
+      {"slide pattern that matches nothing", R"({"slides": [{"pictures": "*.gif"}]})",
+       "slides[0].pictures: no file matches *.gif"},
+      {"picture from a pattern that is not one", R"({"pictures": ["a.png", "*.jpg"]})", "text.jpg"},
       {"unknown object class", R"({"slides": [{"layer": {}, "objects": [{"class": "DS_Nothing"}]}]})",
        "slides[0].objects[0].class: unknown object class \"DS_Nothing\""},
       {"object without a class", R"({"slides": [{"layer": {}, "objects": [{"count": 3}]}]})", "slides[0].objects[0].class: missing"},
@@ -207,6 +214,58 @@ TEST(SceneBuild, BadDescriptionsWriteNothing) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), std::istreambuf_iterator<char>()), "older document");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
   }
+}
+
+// The short ways to give pictures: a folder, a bare path for a slide, and patterns; a folder builds the
+// same document as a scene that names the same pictures by a pattern.
+TEST(SceneBuild, FoldersPathsAndPatternsMakeSlides) {
+  const fs::path dir = Folder();
+  fs::create_directories(dir / "pictures" / "more");
+  Write(dir / "pictures" / "b.png", Png(2));
+  Write(dir / "pictures" / "a.PNG", Png(1));
+  Write(dir / "pictures" / "notes.txt", std::string("not a picture, and not taken"));
+  Write(dir / "pictures" / "more" / "c.png", Png(3));
+  const fs::path folderDoc = dir / "folder.dds";
+  const ToolRun folder = Tool(dir, "build '" + (dir / "pictures").string() + "' -o '" + folderDoc.string() + "'");
+  ASSERT_EQ(folder.exitCode, 0) << folder.err;
+
+  const ToolRun dump = Tool(dir, "dump '" + folderDoc.string() + "'");
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const auto slides = nlohmann::json::parse(dump.out)["slides"];
+  ASSERT_EQ(slides.size(), 2u);  // by name; neither the text file nor the subfolder's picture
+  EXPECT_EQ(slides[0]["layer"]["pictureLink"]["name"], "a.PNG");
+  EXPECT_EQ(slides[1]["layer"]["pictureLink"]["name"], "b.png");
+  for (const auto& slide : slides) {
+    EXPECT_EQ(slide["fadeIn"], 1);
+    EXPECT_EQ(slide["fadeOut"], 1);
+    EXPECT_EQ(slide["displayTime"], 8);
+    EXPECT_NE(slide["layer"]["camera"]["motion"], 0);
+  }
+
+  Write(dir / "pictures" / "scene.json", R"({"pictures": "*.[pP][nN][gG]"})");
+  ASSERT_EQ(Tool(dir, "build '" + (dir / "pictures" / "scene.json").string() + "' -o '" + (dir / "glob.dds").string() + "'")
+                .exitCode, 0);
+  EXPECT_EQ(Read(folderDoc), Read(dir / "glob.dds"));
+
+  Write(dir / "scene.json", R"({
+    "slides": ["pictures/b.png",
+               {"pictures": "pictures/more/*.png", "displayTime": 3, "layer": {"camera": {"motion": 0}}}],
+    "pictures": ["pictures/a.PNG"]
+  })");
+  const ToolRun mixed = Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "mixed.dds").string() + "'");
+  ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+  const auto json = nlohmann::json::parse(Tool(dir, "dump '" + (dir / "mixed.dds").string() + "'").out)["slides"];
+  ASSERT_EQ(json.size(), 3u);
+  EXPECT_EQ(json[0]["layer"]["pictureLink"]["name"], "pictures/b.png");
+  EXPECT_EQ(json[1]["layer"]["pictureLink"]["name"], "pictures/more/c.png");
+  EXPECT_EQ(json[1]["displayTime"], 3);
+  EXPECT_EQ(json[1]["layer"]["camera"]["motion"], 0);
+  EXPECT_EQ(json[2]["layer"]["pictureLink"]["name"], "pictures/a.PNG");
+
+  fs::create_directories(dir / "nothing");
+  const ToolRun none = Tool(dir, "build '" + (dir / "nothing").string() + "' -o '" + (dir / "none.dds").string() + "'");
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("no pictures"), std::string::npos) << none.err;
 }
 
 TEST(SceneBuild, UnwritableOutputWritesNothing) {

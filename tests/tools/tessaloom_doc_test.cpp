@@ -64,4 +64,46 @@ TEST(TessaloomDoc, DocumentThatDoesNotLoadGivesTheLoadErrorAndExitOne) {
   EXPECT_NE(Inspect(cases[0]).err.find("Could not load required media."), std::string::npos);
 }
 
+// Files that are no document at all are named so, not described by where the reading went wrong.
+TEST(TessaloomDoc, FilesThatAreNoDocumentAreSaidToBeNone) {
+  std::vector<std::uint8_t> noise(3000);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  const std::string text = "Hello, this is a letter and no document at all.\n";
+  const std::string cases[] = {WriteFile("inspect-text.txt", {text.begin(), text.end()}),
+                               WriteFile("inspect-noise.bin", noise)};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file);
+    const ToolRun run = Inspect(file);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "tessaloom-doc: " + file + ": not a scene document\n");
+  }
+}
+
+// Usage errors exit 2 with a line that says so; --version answers; pack refuses a player as its
+// document and says what it is.
+TEST(TessaloomDoc, CommandLineMistakes) {
+  const std::string errFile = ::testing::TempDir() + "tessaloom-doc-usage.txt";
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string said;  // in standard output or standard error
+  };
+  const std::string player = TESSALOOM_PLAYER;
+  const Case cases[] = {
+      {"bogus", 2, "unknown command 'bogus'"},
+      {"", 2, "subcommand is required"},
+      {"build", 2, "SCENE is required"},
+      {"dump a b c", 2, "not expected"},
+      {"--version", 0, "tessaloom-doc "},
+      {"pack '" + player + "' -o '" + ::testing::TempDir() + "packed'", 1, "is a player, not a document"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = RunTool(std::string(TESSALOOM_DOC) + " " + c.arguments, errFile);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << run.out << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(::testing::TempDir() + "packed"));
+}
+
 }  // namespace

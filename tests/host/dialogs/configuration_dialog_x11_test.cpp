@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/dialogs/dialog_layout.h"
 #include "host/saver_settings.h"
@@ -52,9 +54,11 @@ class ConfigurationDialogX11 : public ::testing::Test {
   fs::path SettingsFile() const { return config_ / "tessaloom" / "settings.reg"; }
 
   // Starts the dialog over two made-up monitors and waits for its window.
-  void Open(unsigned long parent = 0) {
-    pid_ = Spawn({DIALOG_CHECK, "configuration", "--monitors", "2", "--parent", std::to_string(parent)},
-                 {{"DISPLAY", server_->Name()}, {"XDG_CONFIG_HOME", config_.string()}}, (config_ / "log.txt").string());
+  void Open(unsigned long parent = 0, std::map<std::string, std::string> env = {}) {
+    env["DISPLAY"] = server_->Name();
+    env["XDG_CONFIG_HOME"] = config_.string();
+    pid_ = Spawn({DIALOG_CHECK, "configuration", "--monitors", "2", "--parent", std::to_string(parent)}, env,
+                 (config_ / "log.txt").string());
     ASSERT_GT(pid_, 0);
     window_ = FindWindow(*server_, "Tessaloom", 30);
     ASSERT_NE(window_, 0u) << ReadText(config_ / "log.txt");
@@ -182,6 +186,36 @@ TEST_F(ConfigurationDialogX11, ChildDialogsOpenOverItAndOkStoresTheirChanges) {
   EXPECT_EQ(store.ReadDword(SaverSettings::ScreenKey(1), "Leave Black"), 0u);
   EXPECT_EQ(store.ReadDword(kRegistryKey, "SoundVolume"), 0u);
   EXPECT_EQ(store.ReadDword(kRegistryKey, "PicPos"), 2u);  // OK stores the unchanged "Fill" too
+}
+
+// "Get More Screensavers" opens the guide to making a saver; when nothing can open it (no xdg-open
+// here), a message box says where the guide is. The box opens centred over the dialog, with a frame.
+TEST_F(ConfigurationDialogX11, GuideThatNothingOpensIsNamedInAFramedBoxOverTheDialog) {
+  ASSERT_NO_FATAL_FAILURE(Open(0, {{"PATH", (config_ / "empty").string()}}));
+  // The visible windows named Tessaloom other than the dialog: the message box, once it is open.
+  const auto others = [&] {
+    std::vector<unsigned long> found;
+    std::istringstream ids(Xdotool(server_->Name(), "search --onlyvisible --name Tessaloom"));
+    for (unsigned long id = 0; ids >> id;) {
+      if (id != window_) found.push_back(id);
+    }
+    return found;
+  };
+  Click(where_, configuration_layout::kMoreButton);
+  for (int i = 0; i < 600 && others().empty(); ++i) WaitExit(pid_, 0.05);
+  ASSERT_EQ(others().size(), 1u) << ReadText(config_ / "log.txt");
+  const WindowGeometry b = GeometryOf(*server_, others()[0]);
+  EXPECT_NEAR(b.x + b.width / 2, where_.x + where_.width / 2, 2);
+  EXPECT_NEAR(b.y + b.height / 2, where_.y + where_.height / 2, 2);
+  // The frame is darker than the box's face.
+  EXPECT_LT(Channel(server_->Pixel(b.x, b.y + b.height / 2), 8), 140);
+  EXPECT_GT(Channel(server_->Pixel(b.x + 6, b.y + b.height - 4), 8), 200);
+  Screenshot("guide-message-box");
+  Keys("Return");
+  for (int i = 0; i < 600 && !others().empty(); ++i) WaitExit(pid_, 0.05);
+  ASSERT_TRUE(others().empty());
+  Keys("Escape");
+  ASSERT_NO_FATAL_FAILURE(ExpectExitZero());
 }
 
 TEST_F(ConfigurationDialogX11, IsOwnedByTheWindowFromTheCommandLine) {

@@ -60,7 +60,30 @@ TEST_F(WebPageTest, AddressReachesXdgOpenAsOneUninterpretedArgument) {
 
 TEST_F(WebPageTest, MissingXdgOpenIsReportedNotFatal) {
   PathOverride path(folder_);  // an empty folder
-  EXPECT_FALSE(OpenWebPage(std::string(kMakerPageAddress)));
+  EXPECT_FALSE(OpenWebPage("file:///usr/share/doc/tessaloom/making-a-saver.md"));
+}
+
+// xdg-open's own verdict counts: it exits 3 or 4 when nothing can open the address.
+TEST_F(WebPageTest, XdgOpenThatFindsNoProgramIsAFailure) {
+  for (const int code : {0, 3}) {
+    SCOPED_TRACE(code);
+    {
+      std::ofstream script(folder_ / "xdg-open");
+      script << "#!/bin/sh\nexit " << code << "\n";
+    }
+    fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
+    PathOverride path(folder_);
+    EXPECT_EQ(OpenWebPage("file:///nowhere"), code == 0);
+  }
+}
+
+// The guide is found where an install (or the build) puts it, relative to the program.
+TEST_F(WebPageTest, GuideIsBesideTheProgramsBinFolder) {
+  const fs::path program = folder_ / "prefix" / "bin" / "tessaloom";
+  EXPECT_FALSE(SaverGuideBeside(program));
+  fs::create_directories(folder_ / "prefix" / "share" / "doc" / "tessaloom");
+  std::ofstream(folder_ / "prefix" / "share" / "doc" / "tessaloom" / "making-a-saver.md") << "# Guide\n";
+  EXPECT_EQ(SaverGuideBeside(program), folder_ / "prefix" / "share" / "doc" / "tessaloom" / "making-a-saver.md");
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+# cmake -P uninstall.cmake MANIFEST: removes the files an install listed in MANIFEST (install_manifest.txt).
+set(manifest "${CMAKE_ARGV3}")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "no ${manifest}: nothing was installed from this build folder")
+endif()
+file(STRINGS "${manifest}" files)
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+endforeach()
