@@ -188,7 +188,7 @@ TEST(SceneBuild, BadDescriptionsWriteNothing) {
        "slides[0].pictures: no file matches *.gif"},
       {"picture from a pattern that is not one", R"({"pictures": ["a.png", "*.jpg"]})", "text.jpg"},
       {"unknown object class", R"({"slides": [{"layer": {}, "objects": [{"class": "DS_Nothing"}]}]})",
-       "slides[0].objects[0].class: unknown object class \"DS_Nothing\""},
+       "slides[0].objects[0].class: unknown slide object class \"DS_Nothing\""},
       {"object without a class", R"({"slides": [{"layer": {}, "objects": [{"count": 3}]}]})", "slides[0].objects[0].class: missing"},
       {"typo in an object's key", R"({"slides": [{"layer": {}, "objects": [{"class": "DS_FlowConstructor", "cuont": 3}]}]})",
        "slides[0].objects[0].cuont: unknown key"},
