@@ -260,13 +260,23 @@ std::uint16_t ChooseMode(const AdapterEntry& adapter, const DeviceEntry& device)
   }
   std::uint16_t pick = kNoMode;
   if (device.deviceType == D3DDEVTYPE_SW) {
-    // The smallest height above 400; among equal heights a 16-bit mode keeps its place.
-    for (std::size_t i = 0; i < modes.size(); ++i) {
-      if (modes[i].height == 400) continue;
-      if (pick == kNoMode || modes[i].height < modes[pick].height ||
-          (modes[i].height == modes[pick].height && !Is16Bit(modes[pick].format))) {
-        pick = index(i);
+    // The smallest height above 400; among equal heights a 16-bit mode keeps its place. The frame is
+    // stretched over the whole screen, so modes of the desktop's shape come first: a 4:3 mode on a wide
+    // screen would draw every picture out of proportion.
+    const std::uint64_t deskW = adapter.desktopMode.Width, deskH = adapter.desktopMode.Height;
+    const auto sameShape = [&](const ModeEntry& m) {
+      const std::uint64_t a = m.width * deskH, b = m.height * deskW;  // equal within 1 %
+      return deskW == 0 || deskH == 0 || (a > b ? a - b : b - a) * 100 <= std::max(a, b);
+    };
+    for (const bool shaped : {true, false}) {
+      for (std::size_t i = 0; i < modes.size(); ++i) {
+        if (modes[i].height == 400 || (shaped && !sameShape(modes[i]))) continue;
+        if (pick == kNoMode || modes[i].height < modes[pick].height ||
+            (modes[i].height == modes[pick].height && !Is16Bit(modes[pick].format))) {
+          pick = index(i);
+        }
       }
+      if (pick != kNoMode) break;
     }
   } else {
     for (std::size_t i = 0; i < modes.size(); ++i) {

@@ -173,6 +173,8 @@ TEST(DeviceList, FullScreenModeChoice) {
        D3DFMT_UNKNOWN, 640, 480, D3DFMT_R5G6B5},
       {"SW: a later 16-bit mode replaces a 32-bit one", D3DDEVTYPE_SW, {M(640, 480), M(640, 480, D3DFMT_R5G6B5)}, 0,
        0, D3DFMT_UNKNOWN, 640, 480, D3DFMT_R5G6B5},
+      {"SW: the lowest mode of the desktop's shape before a lower one out of proportion", D3DDEVTYPE_SW,
+       {M(640, 480), M(800, 600), M(1280, 720), M(1920, 1080)}, 0, 0, D3DFMT_UNKNOWN, 1280, 720, D3DFMT_X8R8G8B8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
