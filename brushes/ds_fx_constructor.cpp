@@ -89,8 +89,7 @@ void DS_FX_Constructor::CommonDraw(DS_2D_Light& layer) {
   if (effect) {
     const auto w = static_cast<float>(layer.PictureWidth()), h = static_cast<float>(layer.PictureHeight());
     const float s = scale.Result();
-    const float values[2] = {(w / h) / s, 1.0f / s};
-    effect->SetFloatArray("Scale", values, 2);
+    effect->SetFloatArray("Scale", {(w / h) / s, 1.0f / s});
   }
   DrawThrough(layer);
 }

@@ -17,11 +17,6 @@ TexturePtr FirstFrame(const DS_ImageFileLink& link) {
   return set.frames.empty() ? nullptr : set.frames.front();
 }
 
-void SetColour(Effect& effect, const char* name, float r, float g, float b) {
-  const float values[3] = {r, g, b};
-  effect.SetFloatArray(name, values, 3);
-}
-
 float Channel(std::uint32_t colour, int byte) { return static_cast<float>((colour >> (8 * byte)) & 0xFF) / 255.0f; }
 
 }  // namespace
@@ -192,23 +187,21 @@ void DS_FireFX::SetFireParameters(DS_2D_Light& layer, const D3DXMATRIX& node, Ef
   target.SetTexture("Noise", noiseTexture);
   target.SetTexture("Pattern", patternTexture);
   const float phase = Phase();
-  const float c11[2] = {0.0f, 1.3f * phase}, c12[2] = {0.0f, 2.1f * phase}, c13[2] = {0.0f, 2.3f * phase};
-  target.SetFloatArray("c11", c11, 2);
-  target.SetFloatArray("c12", c12, 2);
-  target.SetFloatArray("c13", c13, 2);
+  target.SetFloatArray("c11", {0.0f, 1.3f * phase});
+  target.SetFloatArray("c12", {0.0f, 2.1f * phase});
+  target.SetFloatArray("c13", {0.0f, 2.3f * phase});
 }
 
 void DS_FireFX::Render(DS_2D_Light& layer) {
   if (!CanDraw() || !fireGrid.vertexBuffer) return DrawNothing(layer);
   SetFireParameters(layer, fireGrid.world, *effect);
   const ScreenView& view = layer.View();
-  const float bgScale[2] = {view.mode == kPictureCapture ? 1.0f : view.backgroundScale.x,
-                            view.mode == kPictureCapture ? 1.0f : view.backgroundScale.y};
-  effect->SetFloatArray("bg_scale_factor", bgScale, 2);
+  const bool capture = view.mode == kPictureCapture;
+  effect->SetFloatArray("bg_scale_factor", {capture ? 1.0f : view.backgroundScale.x, capture ? 1.0f : view.backgroundScale.y});
   const std::uint32_t c1 = color1.Get(), c2 = color2.Get();
-  SetColour(*effect, "ColorK1", Channel(c2, 0), Channel(c2, 1), Channel(c2, 2));
-  SetColour(*effect, "ColorK2", Channel(c1, 0) - Channel(c2, 0), Channel(c1, 1) - Channel(c2, 1),
-            Channel(c1, 2) - Channel(c2, 2));
+  effect->SetFloatArray("ColorK1", {Channel(c2, 0), Channel(c2, 1), Channel(c2, 2)});
+  effect->SetFloatArray("ColorK2", {Channel(c1, 0) - Channel(c2, 0), Channel(c1, 1) - Channel(c2, 1),
+            Channel(c1, 2) - Channel(c2, 2)});
   effect->SetTexture("Mask", mask);
   effect->SetTexture("Background", layer.GetBackground());
   effect->SetFloat("Brightness", brightness.Result());

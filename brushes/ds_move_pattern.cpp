@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::uint32_t kVersion = 1;
 
-void SetPair(Effect& effect, const char* name, float x, float y) {
-  const float values[2] = {x, y};
-  effect.SetFloatArray(name, values, 2);
-}
-
 bool NamesLibrary(const ds_string& name) {
   if (name.size() < 3) return false;
   const std::u16string_view end(name.data() + name.size() - 3, 3);
@@ -87,7 +82,7 @@ void DS_MoveFX::Update(float time) {
 }
 
 void DS_MoveFX::Render(DS_2D_Light& layer) {
-  if (effect) SetPair(*effect, "Direction", displacement[0], displacement[1]);
+  if (effect) effect->SetFloatArray("Direction", {displacement[0], displacement[1]});
   CommonDraw(layer);
 }
 
@@ -164,8 +159,8 @@ void DS_PatternBrush::Render(DS_2D_Light& layer) {
   if (patternHeight == 0) return;
   if (effect) {
     if (!frames.empty()) effect->SetTexture("Pattern", frames[frameIndex % frames.size()]);
-    SetPair(*effect, "scale", static_cast<float>(patternWidth) / static_cast<float>(patternHeight), 1.0f);
-    SetPair(*effect, "offset", shiftX.Result(), shiftY.Result());
+    effect->SetFloatArray("scale", {static_cast<float>(patternWidth) / static_cast<float>(patternHeight), 1.0f});
+    effect->SetFloatArray("offset", {shiftX.Result(), shiftY.Result()});
     const float p = patternSize.Result();
     float sx = static_cast<float>(layer.PictureWidth()) / (static_cast<float>(patternWidth) * p);
     float sy = static_cast<float>(layer.PictureHeight()) / (static_cast<float>(patternHeight) * p);
@@ -227,7 +222,7 @@ void DS_BackgroundCopy::Render(DS_2D_Light& layer) {
     float y = static_cast<float>(sourceRectangle.centreY.Get()) / static_cast<float>(layer.PictureHeight());
     if (xFlag.Get() != 0) x += 1.0f;
     if (yFlag.Get() != 0) y += 1.0f;
-    SetPair(*effect, "offset", x, y);
+    effect->SetFloatArray("offset", {x, y});
   }
   CommonDraw(layer);
 }

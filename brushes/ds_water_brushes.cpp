@@ -9,16 +9,6 @@ namespace {
 
 constexpr std::uint32_t kVersion = 1;
 
-void SetPair(Effect& effect, const char* name, float x, float y) {
-  const float values[2] = {x, y};
-  effect.SetFloatArray(name, values, 2);
-}
-
-void SetTriple(Effect& effect, const char* name, float x, float y, float z) {
-  const float values[3] = {x, y, z};
-  effect.SetFloatArray(name, values, 3);
-}
-
 // (1, 0, 0) and (0, 1, 0) or (−1, 0, 0) turned about z by a.
 D3DXVECTOR4 Turned(float x, float y, float a) {
   D3DXMATRIX r;
@@ -79,8 +69,8 @@ std::unique_ptr<DS_FX_Constructor> DS_WavesFX::Clone() const {
 
 void DS_WavesFX::Render(DS_2D_Light& layer) {
   if (effect) {
-    SetPair(*effect, "direction", -directionVector.x, -directionVector.y);
-    SetPair(*effect, "direction_n", normalVector.x, normalVector.y);
+    effect->SetFloatArray("direction", {-directionVector.x, -directionVector.y});
+    effect->SetFloatArray("direction_n", {normalVector.x, normalVector.y});
     effect->SetFloat("frequency", 1.0f / wavelength.Result());
     effect->SetFloat("amplitude", amplitude.Result());
     effect->SetFloat("time", Phase() * 0.08f);
@@ -118,7 +108,7 @@ void DS_UnderwaterFX::Render(DS_2D_Light& layer) {
   if (effect) {
     const float aspect = static_cast<float>(layer.PictureWidth()) / static_cast<float>(layer.PictureHeight());
     const float f = 1.0f / wavelength.Result();
-    SetPair(*effect, "frequency", f * aspect, f);
+    effect->SetFloatArray("frequency", {f * aspect, f});
     effect->SetFloat("amplitude", amplitude.Result());
     effect->SetFloat("time", Phase() * 0.08f);
   }
@@ -207,19 +197,19 @@ void DS_WaterFX::Render(DS_2D_Light& layer) {
     const float p = lens.Result() > 0.0f ? lens.Result() : 0.0001f;
     const float q = 2.0f / p - 1.0f;
     const float r = (std::sqrt(std::fmax(q, 0.0f)) + q) / (q - 1.0f);
-    SetTriple(*effect, "P1", p - 1.0f, -1.0f, p - 1.0f);
-    SetTriple(*effect, "P2", 1.0f, r, 1.0f);
+    effect->SetFloatArray("P1", {p - 1.0f, -1.0f, p - 1.0f});
+    effect->SetFloatArray("P2", {1.0f, r, 1.0f});
     effect->SetFloat("Time", Phase() * 2.0f);
     const float dx = directionVector.x, dy = directionVector.y;
-    SetPair(*effect, "Direction1", -dx * 0.5f / rippleLength.Result(), -dy * 0.5f / rippleLength.Result());
-    SetPair(*effect, "Direction2", -dx * 0.5f * drift.Result(), -dy * 0.5f * drift.Result());
+    effect->SetFloatArray("Direction1", {-dx * 0.5f / rippleLength.Result(), -dy * 0.5f / rippleLength.Result()});
+    effect->SetFloatArray("Direction2", {-dx * 0.5f * drift.Result(), -dy * 0.5f * drift.Result()});
     effect->SetFloat("Shadows", shadows.Result());
     const float h = lightHeight.Result();
     const float length = std::sqrt(1.0f + 4.0f + h * h);
-    SetTriple(*effect, "Vhalf", 1.0f / length, 2.0f / length, h / length);
+    effect->SetFloatArray("Vhalf", {1.0f / length, 2.0f / length, h / length});
     const std::uint32_t c = color.Get();
-    SetTriple(*effect, "Color", static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-              static_cast<float>((c >> 16) & 0xFF) / 255.0f);
+    effect->SetFloatArray("Color", {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+              static_cast<float>((c >> 16) & 0xFF) / 255.0f});
   }
   CommonDraw(layer);
 }

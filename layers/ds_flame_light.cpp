@@ -8,11 +8,6 @@ namespace {
 
 constexpr std::uint32_t kFlameVersion = 2;
 
-void SetPair(Effect& effect, const char* name, float x, float y) {
-  const float values[2] = {x, y};
-  effect.SetFloatArray(name, values, 2);
-}
-
 }  // namespace
 
 DS_FlameLight::DS_FlameLight() {
@@ -104,8 +99,8 @@ void DS_FlameLight::Update(float time) {
   hazeSpeed.Update(time);
   if (!hazeEffect) return;
   hazeEffect->SetFloat("stenght", hazeStrength.Result() * 0.05f);
-  SetPair(*hazeEffect, "Offset", hazeSpeed.Phase(), -hazeSpeed.Phase());
-  SetPair(*hazeEffect, "bump_scale", bumpScale.Result(), bumpScale.Result() * aspect);
+  hazeEffect->SetFloatArray("Offset", {hazeSpeed.Phase(), -hazeSpeed.Phase()});
+  hazeEffect->SetFloatArray("bump_scale", {bumpScale.Result(), bumpScale.Result() * aspect});
 }
 
 void DS_FlameLight::Render() {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,6 +54,9 @@ class Effect {
   HRESULT SetVector(const char* name, const D3DXVECTOR4* value);
   // Up to the parameter's size: 1 to 4 floats, or 16 for a matrix (row by row).
   HRESULT SetFloatArray(const char* name, const float* values, UINT count);
+  HRESULT SetFloatArray(const char* name, std::initializer_list<float> values) {
+    return SetFloatArray(name, values.begin(), static_cast<UINT>(values.size()));
+  }
   HRESULT SetMatrix(const char* name, const D3DXMATRIX* value);
 
   // `passes` receives the number of passes of the current technique. Flags are accepted and ignored:
