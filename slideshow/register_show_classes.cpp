@@ -2,6 +2,7 @@
 
 #include "document/class_registry.h"
 #include "layers/ds_2d_light.h"
+#include "objects3d/register_objects3d_classes.h"
 #include "particles/register_particle_classes.h"
 #include "slideshow/ds_slide_container.h"
 
@@ -9,4 +10,5 @@ void RegisterShowClasses() {
   Register<DS_SlideContainer>(SlideRegistry(), u"DS_SlideContainer");
   Register<DS_2D_Light>(LayerRegistry(), u"DS_2D_Light");
   RegisterParticleClasses();
+  RegisterObjects3dClasses();
 }
