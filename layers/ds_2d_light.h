@@ -177,6 +177,10 @@ class DS_2D_Light : public DS_ABRender {
   PictureRecord ResolvePicture() const;
 
  private:
+  // The mesh parts of 3D objects: with `bothSidesPerFrame` every frame with both windings in turn
+  // (tumbling objects), otherwise as DrawMeshInstances says.
+  void DrawMeshParts(MeshInstanceSet& set, bool bothSidesPerFrame);
+
   struct PushedTarget {
     UINT width, height;  // size before the push, pixels
     int mode;            // view mode before the push

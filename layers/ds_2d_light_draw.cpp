@@ -230,50 +230,41 @@ void DS_2D_Light::DrawSpriteArray(const SpriteArrayDraw& sprites) {
   device->SetRenderState(D3DRS_CULLMODE, cullMode);
 }
 
-void DS_2D_Light::DrawMeshInstances(MeshInstanceSet& set) {
+void DS_2D_Light::DrawMeshInstances(MeshInstanceSet& set) { DrawMeshParts(set, false); }
+
+void DS_2D_Light::DrawTwoSidedInstances(MeshInstanceSet& set) { DrawMeshParts(set, true); }
+
+void DS_2D_Light::DrawMeshParts(MeshInstanceSet& set, bool bothSidesPerFrame) {
   Device* device = CurrentDevice();
   if (device == nullptr) return;
   SavedStates saved(*device);
   device->SetTransform(D3DTS_WORLD, view_.identityWorld);
   device->SetTransform(D3DTS_VIEW, view_.viewMatrix);
   device->SetTransform(D3DTS_PROJECTION, view_.projection);
+  const auto draw = [&](const MeshPart& part, const DS_Frame& frame, bool front) {
+    SetWorld(frame.world);
+    device->SetRenderState(D3DRS_CULLMODE, front ? D3DCULL_CCW : D3DCULL_CW);
+    DrawPartList(*device, part);
+  };
   for (const MeshPart& part : set.parts) {
     if (!part.HasGeometry() || part.frames.empty()) continue;
-    SetMeshStates(*device, part.twoSided);
+    SetMeshStates(*device, bothSidesPerFrame || part.twoSided);
     BindPart(*device, part);
-    // A frame's front-face flag picks the winding culled first; a two-sided part then draws the other.
-    const int passes = part.twoSided ? 2 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
+    if (bothSidesPerFrame) {
       for (const DS_Frame* frame : part.frames) {
         if (frame == nullptr) continue;
-        SetWorld(frame->world);
-        const bool front = pass == 0 ? frame->frontFace : !frame->frontFace;
-        device->SetRenderState(D3DRS_CULLMODE, front ? D3DCULL_CCW : D3DCULL_CW);
-        DrawPartList(*device, part);
+        draw(part, *frame, true);
+        draw(part, *frame, false);
       }
+      continue;
     }
-  }
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-}
-
-void DS_2D_Light::DrawTwoSidedInstances(MeshInstanceSet& set) {
-  Device* device = CurrentDevice();
-  if (device == nullptr) return;
-  SavedStates saved(*device);
-  device->SetTransform(D3DTS_WORLD, view_.identityWorld);
-  device->SetTransform(D3DTS_VIEW, view_.viewMatrix);
-  device->SetTransform(D3DTS_PROJECTION, view_.projection);
-  for (const MeshPart& part : set.parts) {
-    if (!part.HasGeometry() || part.frames.empty()) continue;
-    SetMeshStates(*device, true);
-    BindPart(*device, part);
+    // A frame's front-face flag picks the winding culled first; a two-sided part then draws the other.
     for (const DS_Frame* frame : part.frames) {
-      if (frame == nullptr) continue;
-      SetWorld(frame->world);
-      device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-      DrawPartList(*device, part);
-      device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-      DrawPartList(*device, part);
+      if (frame != nullptr) draw(part, *frame, frame->frontFace);
+    }
+    if (!part.twoSided) continue;
+    for (const DS_Frame* frame : part.frames) {
+      if (frame != nullptr) draw(part, *frame, !frame->frontFace);
     }
   }
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

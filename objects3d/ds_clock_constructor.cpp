@@ -52,10 +52,9 @@ void DS_ClockConstructor::Write(DS_IOF_Virtual& ar) const {
 }
 
 std::array<DX_V::PT, 4> DS_ClockConstructor::GetQuad() const {
-  const auto l = static_cast<float>(clockRectangle.left.Get()), r = static_cast<float>(clockRectangle.right.Get());
-  const auto t = static_cast<float>(clockRectangle.top.Get()), b = static_cast<float>(clockRectangle.bottom.Get());
-  return {DX_V::PT{l, b, 1.0f, 0.0f, 1.0f}, DX_V::PT{l, t, 1.0f, 0.0f, 0.0f}, DX_V::PT{r, b, 1.0f, 1.0f, 1.0f},
-          DX_V::PT{r, t, 1.0f, 1.0f, 0.0f}};
+  const MediaRectangle& r = clockRectangle;
+  return RectangleStrip(static_cast<float>(r.left.Get()), static_cast<float>(r.top.Get()),
+                        static_cast<float>(r.right.Get()), static_cast<float>(r.bottom.Get()));
 }
 
 bool DS_ClockConstructor::HitTest(float x, float y) {
