@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "objects3d/ds_3d_in_2d_array.h"
 #include "objects3d/ds_butterfly_constructor.h"
 #include "objects3d/ds_clock_constructor.h"
 #include "objects3d/local_time.h"
-#include "platform/image/image_encoder.h"
 #include "tests/document/data_dir_fixture.h"
 #include "tests/slideshow/headless_slide_test.h"
 
@@ -100,12 +99,6 @@ class ObjectPixels : public HeadlessSlideTest {
     device_->EndScene();
     FramePixels frame;
     EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    if (const char* dump = std::getenv("DUMP3D")) {
-      static int n = 0;
-      const auto png = EncodePng(frame.rgba, static_cast<int>(frame.width), static_cast<int>(frame.height), 4);
-      std::ofstream(std::string(dump) + std::to_string(n++) + ".png", std::ios::binary)
-          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
     return frame;
   }
 
@@ -201,6 +194,26 @@ TEST_F(ObjectPixels, TheClockShowsTheInjectedTime) {
     EXPECT_TRUE(Near(at(0.0f, 165.0f), kPicture, 1));
     EXPECT_TRUE(Near(at(90.0f, 160.0f), kPicture, 1));
   }
+}
+
+TEST_F(ObjectPixels, ADriftShowsItsObjectsFromTheMeshAndPictureItCarries) {
+  auto drift = std::make_unique<DS_3D_in_2D_array_Constructor>();
+  drift->count.Set(6);
+  drift->flow.size.Set(60);
+  drift->flow.spin.Set(0);  // each object keeps its random attitude
+  drift->meshFile.path = u"wing.x";
+  drift->meshFile.data = Wing();
+  drift->textureFile.path = u"wing.bmp";
+  drift->textureFile.data = Bmp(8, 8, [](UINT, UINT) { return kWing; });
+  Show(std::move(drift));
+  const FramePixels frame = Frame(0.1f);
+  int wing = 0;
+  for (UINT y = 0; y < kScreenH; ++y) {
+    for (UINT x = 0; x < kScreenW; ++x) wing += Near(frame.At(x, y), kWing) ? 1 : 0;
+  }
+  // Six objects of about 60 pixels, whichever side each one shows; some may lie partly off screen.
+  EXPECT_GT(wing, 1500);
+  EXPECT_LT(wing, 6 * 60 * 60);
 }
 
 }  // namespace
