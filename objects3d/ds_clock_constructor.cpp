@@ -1,5 +1,9 @@
 #include "objects3d/ds_clock_constructor.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "document/ds_iof_item.h"
 #include "objects3d/local_time.h"
 #include "objects3d/transforms.h"
@@ -116,11 +120,15 @@ void AC_Static::Animate(DS_Frame& frame) { frame.world = scale_ * frame.local * 
 
 void AC_Static::SetEdges(unsigned s) {
   MediaRectangle& r = clone_->clockRectangle;
-  const auto h = static_cast<int>(s / 2);
-  r.left.Set(r.centreX.Get() - h);
-  r.right.Set(r.centreX.Get() + h);
-  r.top.Set(r.centreY.Get() - h);
-  r.bottom.Set(r.centreY.Get() + h);
+  // In 64 bits and clamped, so that a damaged size or centre cannot overflow an edge.
+  const auto h = static_cast<std::int64_t>(s / 2);
+  const auto edge = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  r.left.Set(edge(std::int64_t{r.centreX.Get()} - h));
+  r.right.Set(edge(std::int64_t{r.centreX.Get()} + h));
+  r.top.Set(edge(std::int64_t{r.centreY.Get()} - h));
+  r.bottom.Set(edge(std::int64_t{r.centreY.Get()} + h));
 }
 
 void AC_Static::SizeChanged(unsigned s) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -128,6 +129,10 @@ TEST_F(Clock, TheRectangleIsASquareOfTheSizeAboutItsCentre) {
   EXPECT_FLOAT_EQ(face.world.m[3][1], 300.0f);
   EXPECT_TRUE(clone.HitTest(300.0f, 300.0f));
   EXPECT_FALSE(clone.HitTest(99.0f, 300.0f));
+  // A damaged size gives the widest edges an int holds, not an overflow.
+  clone.size.Set(0xFFFFFFFFu);
+  EXPECT_EQ(clone.clockRectangle.right.Get(), std::numeric_limits<int>::max());
+  EXPECT_EQ(clone.clockRectangle.left.Get(), 300 - std::numeric_limits<int>::max());
 }
 
 TEST_F(Clock, TheFaceFillsItsSquareAndTheHandsReachTowardsTheRim) {

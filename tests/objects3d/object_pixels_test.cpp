@@ -194,6 +194,10 @@ TEST_F(ObjectPixels, TheClockShowsTheInjectedTime) {
     EXPECT_TRUE(Near(at(0.0f, 165.0f), kPicture, 1));
     EXPECT_TRUE(Near(at(90.0f, 160.0f), kPicture, 1));
   }
+  // A new face picture shows at once.
+  Array().Control().texture.Set(Solid(kWing));
+  const FramePixels frame = Frame(0.6f);
+  EXPECT_TRUE(Near(frame.At(320 - 100, 180 + 40), kWing)) << std::hex << frame.At(320 - 100, 180 + 40);
 }
 
 TEST_F(ObjectPixels, ADriftShowsItsObjectsFromTheMeshAndPictureItCarries) {
