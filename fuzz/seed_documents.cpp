@@ -20,6 +20,9 @@
 #include "brushes/ds_move_pattern.h"
 #include "brushes/ds_water_brushes.h"
 #include "layers/ds_flame_light.h"
+#include "objects3d/ds_3d_in_2d_array.h"
+#include "objects3d/ds_butterfly_constructor.h"
+#include "objects3d/ds_clock_constructor.h"
 #include "particles/ds_flow_constructor.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
@@ -286,6 +289,34 @@ DocumentDescription BrushShow() {
   return d;
 }
 
+// 3D objects: butterflies with a wing picture of the document and the library's meshes, a clock, and a
+// drift of tumbling objects whose mesh and texture travel in its own file records.
+DocumentDescription ObjectShow() {
+  DocumentDescription d;
+  d.pictures = {{u"back.bmp", 1, Bmp(16, 9, 24)}, {u"wing.bmp", 2, Bmp(4, 4, 32)}};
+  d.slides = {Slide(u"back.bmp", 1, 0, 2, 0)};
+  DS_ButterflyConstructor butterflies;
+  butterflies.count.Set(3);
+  butterflies.texture.Set(u"wing.bmp", 2);
+  butterflies.wingScale = 1.5f;
+  butterflies.right = 0.5f;
+  DS_ClockConstructor clock;
+  clock.size.Set(120);
+  DS_3D_in_2D_array_Constructor leaves;
+  leaves.count.Set(4);
+  leaves.flow.size.Set(20);
+  leaves.flow.sway.Set(30);
+  leaves.flow.swayRate.Set(5);
+  leaves.flow.SetDirection(250);
+  const std::string mesh = "xof 0303txt 0032\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;0;1;;\n1;\n3;0,1,2;;\n}\n";
+  leaves.meshFile.path = u"leaf.x";
+  leaves.meshFile.data.assign(mesh.begin(), mesh.end());
+  leaves.textureFile.path = u"leaf.bmp";
+  leaves.textureFile.data = Bmp(4, 4, 24);
+  d.slides[0].objects = {Stored(butterflies), Stored(clock), Stored(leaves)};
+  return d;
+}
+
 }  // namespace
 
 std::vector<SeedDocument> SeedDocuments() {
@@ -347,6 +378,7 @@ std::vector<SeedDocument> SeedDocuments() {
 
   seeds.push_back({"particles", BuildDocument(ParticleShow())});
   seeds.push_back({"brushes", BuildDocument(BrushShow())});
+  seeds.push_back({"objects3d", BuildDocument(ObjectShow())});
 
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;

@@ -18,8 +18,8 @@
 // The device is the current device of the unit being served (CurrentDevice()); without one, placement,
 // camera and timing still work and nothing is drawn.
 //
-// Does not: draw mesh instances or two-sided meshes, nor the authoring tool's outline markers and glow
-// quad; their slots are here, in their place among the layer's operations, for the objects that use them.
+// Does not: draw the authoring tool's outline markers and glow quad; their slots are here, in their place
+// among the layer's operations.
 #pragma once
 
 #include <array>
@@ -77,13 +77,16 @@ class DS_2D_Light : public DS_ABRender {
   virtual void DrawWithEffect(DS_SimpleMesh<DX_V::PT>& mesh, Effect& effect);
   // World through SetWorld; 24-byte XYZ|DIFFUSE|TEX1 vertices with indices, once per pass.
   virtual void DrawColoredWithEffect(DS_IndexedMesh<DX_V::PCT>& mesh, Effect& effect);
-  // The parts of 3D objects, one draw per instance; drawn by the 3D objects' layer services.
-  virtual void DrawMeshInstances(MeshInstanceSet&) {}
+  // The parts of 3D objects, in order: each part at each of its frames, culling the winding its frame's
+  // front-face flag names; a two-sided part is blended and drawn again with the other winding. Colour
+  // and alpha come from the texture. Parts without geometry or frames draw nothing.
+  virtual void DrawMeshInstances(MeshInstanceSet& set);
   // A particle system's sprites: one indexed draw (two with an overlay), tinted texture, alpha or
   // additive blending, no culling. Nothing without geometry or texture. States are put back after.
   virtual void DrawSpriteArray(const SpriteArrayDraw& sprites);
-  // The two-sided parts of 3D objects; drawn by the 3D objects' layer services.
-  virtual void DrawTwoSidedInstances(MeshInstanceSet&) {}
+  // Tumbling objects: each part at each of its frames with both windings, blended, colour and alpha
+  // from the texture.
+  virtual void DrawTwoSidedInstances(MeshInstanceSet& set);
   // A textured quad scaled by the glow scale, optionally pulsing; no object of ours draws one yet.
   virtual void DrawGlowQuad(QuadMesh<DX_V::PT>&, bool /*pulsing*/) {}
   // What objects take as lying beneath them: during an object's Render, the background copy it asked
@@ -174,6 +177,10 @@ class DS_2D_Light : public DS_ABRender {
   PictureRecord ResolvePicture() const;
 
  private:
+  // The mesh parts of 3D objects: with `bothSidesPerFrame` every frame with both windings in turn
+  // (tumbling objects), otherwise as DrawMeshInstances says.
+  void DrawMeshParts(MeshInstanceSet& set, bool bothSidesPerFrame);
+
   struct PushedTarget {
     UINT width, height;  // size before the push, pixels
     int mode;            // view mode before the push

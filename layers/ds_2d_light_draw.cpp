@@ -3,6 +3,7 @@
 // picture of the next frame draws with the layer's base states whatever was drawn last.
 #include "document/current.h"
 #include "layers/ds_2d_light.h"
+#include "layers/mesh_instance_set.h"
 #include "platform/gfx/effect.h"
 
 namespace {
@@ -45,6 +46,31 @@ void ForEachPass(Effect& effect, Draw draw) {
     }
   }
   effect.End();
+}
+
+// Colour and alpha from the texture alone, blended over what is there when `blend`.
+void SetMeshStates(Device& device, bool blend) {
+  device.SetRenderState(D3DRS_ALPHABLENDENABLE, blend ? TRUE : FALSE);
+  device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+}
+
+// The part's texture, indices and vertices bound for its draws.
+void BindPart(Device& device, const MeshPart& part) {
+  device.SetTexture(0, part.texture);
+  device.SetIndices(part.indexBuffer);
+  device.SetVertexShader(nullptr);
+  device.SetFVF(kMeshFvf);
+  device.SetStreamSource(0, part.vertexBuffer, 0, sizeof(MeshVertex));
+}
+
+void DrawPartList(Device& device, const MeshPart& part) {
+  device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(part.vertexCount), 0,
+                              static_cast<UINT>(part.primitiveCount));
 }
 
 }  // namespace
@@ -202,4 +228,44 @@ void DS_2D_Light::DrawSpriteArray(const SpriteArrayDraw& sprites) {
     draw();
   }
   device->SetRenderState(D3DRS_CULLMODE, cullMode);
+}
+
+void DS_2D_Light::DrawMeshInstances(MeshInstanceSet& set) { DrawMeshParts(set, false); }
+
+void DS_2D_Light::DrawTwoSidedInstances(MeshInstanceSet& set) { DrawMeshParts(set, true); }
+
+void DS_2D_Light::DrawMeshParts(MeshInstanceSet& set, bool bothSidesPerFrame) {
+  Device* device = CurrentDevice();
+  if (device == nullptr) return;
+  SavedStates saved(*device);
+  device->SetTransform(D3DTS_WORLD, view_.identityWorld);
+  device->SetTransform(D3DTS_VIEW, view_.viewMatrix);
+  device->SetTransform(D3DTS_PROJECTION, view_.projection);
+  const auto draw = [&](const MeshPart& part, const DS_Frame& frame, bool front) {
+    SetWorld(frame.world);
+    device->SetRenderState(D3DRS_CULLMODE, front ? D3DCULL_CCW : D3DCULL_CW);
+    DrawPartList(*device, part);
+  };
+  for (const MeshPart& part : set.parts) {
+    if (!part.HasGeometry() || part.frames.empty()) continue;
+    SetMeshStates(*device, bothSidesPerFrame || part.twoSided);
+    BindPart(*device, part);
+    if (bothSidesPerFrame) {
+      for (const DS_Frame* frame : part.frames) {
+        if (frame == nullptr) continue;
+        draw(part, *frame, true);
+        draw(part, *frame, false);
+      }
+      continue;
+    }
+    // A frame's front-face flag picks the winding culled first; a two-sided part then draws the other.
+    for (const DS_Frame* frame : part.frames) {
+      if (frame != nullptr) draw(part, *frame, frame->frontFace);
+    }
+    if (!part.twoSided) continue;
+    for (const DS_Frame* frame : part.frames) {
+      if (frame != nullptr) draw(part, *frame, !frame->frontFace);
+    }
+  }
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }

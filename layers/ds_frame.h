@@ -35,7 +35,8 @@ class DS_Frame {
   // child in order with this world as its parent.
   void UpdateMatrices(const D3DXMATRIX* parent);
 
-  float reserved[4] = {};                       // not read by anything that draws
+  float radius = 0.0f;                          // bounding sphere of what the frame draws
+  D3DXVECTOR3 centre;
   D3DXMATRIX world;                             // combined transform; identity at start
   D3DXMATRIX local;                             // the frame's own transform; identity at start
   std::unique_ptr<DS_AnimationBase> animator;   // NOTE: owned; may be null

@@ -82,10 +82,13 @@ float DS_ViewObjCtrl::PixelRight() const { return right * PictureFrameWidth(); }
 float DS_ViewObjCtrl::PixelTop() const { return top * PictureFrameHeight(); }
 float DS_ViewObjCtrl::PixelBottom() const { return bottom * PictureFrameHeight(); }
 
-std::array<DX_V::PT, 4> DS_ViewObjCtrl::GetQuad() const {
-  const float l = PixelLeft(), r = PixelRight(), t = PixelTop(), b = PixelBottom();
+std::array<DX_V::PT, 4> RectangleStrip(float l, float t, float r, float b) {
   return {DX_V::PT{l, b, 1.0f, 0.0f, 1.0f}, DX_V::PT{l, t, 1.0f, 0.0f, 0.0f}, DX_V::PT{r, b, 1.0f, 1.0f, 1.0f},
           DX_V::PT{r, t, 1.0f, 1.0f, 0.0f}};
+}
+
+std::array<DX_V::PT, 4> DS_ViewObjCtrl::GetQuad() const {
+  return RectangleStrip(PixelLeft(), PixelTop(), PixelRight(), PixelBottom());
 }
 
 void DS_ViewObjCtrl::Advance(float time) {

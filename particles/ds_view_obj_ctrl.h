@@ -71,6 +71,10 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   std::vector<std::unique_ptr<MediaControl>> edgeBindings_;  // NOTE: owned; left, right, top, bottom
 };
 
+// The rectangle l … r × t … b as a strip (L,B), (L,T), (R,B), (R,T) at z = 1 with texture coordinates
+// (0,1), (0,0), (1,1), (1,0).
+std::array<DX_V::PT, 4> RectangleStrip(float l, float t, float r, float b);
+
 // The picture frame's width and height in pixels, 1 where none is published.
 float PictureFrameWidth();
 float PictureFrameHeight();

@@ -4,6 +4,7 @@
 #include "document/class_registry.h"
 #include "layers/ds_2d_light.h"
 #include "layers/ds_flame_light.h"
+#include "objects3d/register_objects3d_classes.h"
 #include "particles/register_particle_classes.h"
 #include "slideshow/ds_slide_container.h"
 
@@ -13,4 +14,5 @@ void RegisterShowClasses() {
   Register<DS_FlameLight>(LayerRegistry(), u"DS_FlameLight");
   RegisterParticleClasses();
   RegisterBrushClasses();
+  RegisterObjects3dClasses();
 }

@@ -151,9 +151,44 @@ const ClassSpec kFlameLayer{u"DS_FlameLight",
                              {"fire", K::Object, 2, std::numeric_limits<std::uint32_t>::max(), &kFire}},
                             &kImageLayer};
 
+
+// [SECTION] 3D objects
+
+const ClassSpec k3DObjCtrl{u"DS_3D_Obj_Ctrl",
+                           1,
+                           {{"count", K::UInt}, {"size", K::UInt}, {"texture", K::Link}, {"mesh", K::Link}},
+                           &kViewObjCtrl};
+
+const ClassSpec kButterfly{u"DS_ButterflyConstructor",
+                           2,
+                           {{"bodyTexture", K::Link},
+                            {"bodyMesh", K::Link},
+                            {"reserved1", K::UInt},
+                            {"reserved2", K::UInt},
+                            {"wingScale", K::Float, 2}},
+                           &k3DObjCtrl};
+
+const ClassSpec kClock{u"DS_ClockConstructor", 1, {{"clockRectangle", K::Rectangle}, {"handsTexture", K::Link}}, &k3DObjCtrl};
+
+// The name comes first and again in the constructor section; both hold the one value.
+const ClassSpec kDrift3d{u"DS_3D_in_2D_array_Constructor",
+                         1,
+                         {{"name", K::String},
+                          {"count", K::UInt},
+                          {"meshFile", K::Record},
+                          {"textureFile", K::Record},
+                          {"size", K::UInt},
+                          {"speed", K::UInt},
+                          {"sway", K::UInt},
+                          {"swayRate", K::UInt},
+                          {"spin", K::UInt},
+                          {"direction", K::UInt}},
+                         &kConstructorBase};
+
 const ClassSpec* const kLayers[] = {&kImageLayer, &kFlameLayer};
-const ClassSpec* const kConstructors[] = {&kFlow,  &kRain,  &kPatternBrush, &kPatternBrushC, &kBackgroundCopy,
-                                          &kWaves, &kWater, &kLight,        &kFire,          &kMove};
+const ClassSpec* const kConstructors[] = {&kFlow,  &kRain,  &kPatternBrush, &kPatternBrushC, &kBackgroundCopy, &kWaves,
+                                          &kWater, &kLight, &kFire,         &kMove,          &kButterfly,      &kClock,
+                                          &kDrift3d};
 
 template <class Range>
 const ClassSpec* FindIn(const Range& specs, std::u16string_view name) {

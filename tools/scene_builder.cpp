@@ -265,9 +265,24 @@ float FloatOf(const Json& value, const std::string& where) {
   return value.get<float>();
 }
 
-void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const std::string& where);
+void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const std::string& where,
+                  const fs::path& baseDir);
 
-void WriteFieldValue(DS_IOF_Virtual& ar, const FieldSpec& field, const Json& value, const std::string& where) {
+// A file record of an object: {"id", "library", "path"} and its bytes from the file "source" (relative
+// to the scene), whose size "size" checks when given.
+ResourceRecord ObjectRecord(const Json& value, const std::string& where, const fs::path& baseDir) {
+  Node node(value, where);
+  ResourceRecord record;
+  record.resourceId = node.Integer<std::uint32_t>("id", 0);
+  record.library = Text(node.String("library", ""));
+  record.path = Text(node.String("path", ""));
+  record.data = SourceBytes(node, baseDir);
+  node.Finish();
+  return record;
+}
+
+void WriteFieldValue(DS_IOF_Virtual& ar, const FieldSpec& field, const Json& value, const std::string& where,
+                     const fs::path& baseDir) {
   switch (field.kind) {
     case FieldKind::Int: return WriteInteger<int>(value, where, &DS_IOF_Virtual::WriteInt, ar);
     case FieldKind::UInt: return WriteInteger<unsigned>(value, where, &DS_IOF_Virtual::WriteUInt, ar);
@@ -309,24 +324,26 @@ void WriteFieldValue(DS_IOF_Virtual& ar, const FieldSpec& field, const Json& val
       return;
     }
     case FieldKind::Object:
-      return WriteSection(ar, *field.object, value, where);
+      return WriteSection(ar, *field.object, value, where, baseDir);
+    case FieldKind::Record:
+      return ar.WriteRecord(ObjectRecord(value, where, baseDir));
     case FieldKind::StringList:
     case FieldKind::FloatList:
-    case FieldKind::Record:
       break;  // only in older layouts, which the builder never writes
   }
   throw std::logic_error("the builder cannot write a field of this kind");
 }
 
-void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const std::string& where) {
+void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values, const std::string& where,
+                  const fs::path& baseDir) {
   WriteObjectHeader(ar, spec.className, spec.version);
-  if (spec.base != nullptr && spec.baseFirst) WriteSection(ar, *spec.base, values, where);
+  if (spec.base != nullptr && spec.baseFirst) WriteSection(ar, *spec.base, values, where, baseDir);
   for (const FieldSpec& field : spec.fields) {
     if (!field.StoredIn(spec.version)) continue;
     const std::string at = where.empty() ? field.name : where + "." + field.name;
-    WriteFieldValue(ar, field, values.at(field.name), at);
+    WriteFieldValue(ar, field, values.at(field.name), at, baseDir);
   }
-  if (spec.base != nullptr && !spec.baseFirst) WriteSection(ar, *spec.base, values, where);
+  if (spec.base != nullptr && !spec.baseFirst) WriteSection(ar, *spec.base, values, where, baseDir);
 }
 
 // Takes what `node` gives for the fields of `spec` into `values` (which holds the defaults): a key that
@@ -385,7 +402,7 @@ std::vector<std::uint8_t> StoredObjectBytes(Node& node, const ClassRegistry<B>& 
   TakeFields(node, *spec, values, baseDir, images);
   node.Finish();
   ArchiveWriter writer;
-  WriteSection(writer, *spec, values, node.where());
+  WriteSection(writer, *spec, values, node.where(), baseDir);
   return writer.TakeBytes();
 }
 
@@ -647,6 +664,60 @@ std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& 
   return BuildDocument(d);
 }
 
+namespace {
+
+// The file records an object stores, in stored order, caught as its store routine writes them.
+class RecordCollector final : public DS_IOF_Virtual {
+ public:
+  void WriteRecord(const ResourceRecord& record) override { records.push_back(&record); }
+  void ReadRecord(ResourceRecord&) override { Unused(); }
+  void ReadBlob(FileBlob&) override { Unused(); }
+  void ReadString(ds_string&) override { Unused(); }
+  void ReadInt64(std::int64_t&) override { Unused(); }
+  void ReadFloat(float&) override { Unused(); }
+  void ReadPoint(tagPOINT&) override { Unused(); }
+  void ReadDword(std::uint32_t&) override { Unused(); }
+  void ReadUInt(unsigned int&) override { Unused(); }
+  void ReadChar(char&) override { Unused(); }
+  void ReadBool(bool&) override { Unused(); }
+  void ReadInt(int&) override { Unused(); }
+
+  std::vector<const ResourceRecord*> records;  // into the object written
+
+ private:
+  [[noreturn]] static void Unused() { throw std::logic_error("a record collector only writes"); }
+};
+
+// Whether a dumped value is a file record ({"id", "library", "path", "size"}).
+bool IsRecordValue(const Json& value) {
+  return value.is_object() && value.size() == 4 && value.contains("id") && value.contains("library") &&
+         value.contains("path") && value.contains("size");
+}
+
+// The bytes of the file records of every slide object, as "source" files beside the dump's record fields
+// (the k-th record value of an object's dump is the k-th record its store routine writes).
+void ExtractObjectRecords(const DS_SlideShow_Light& show, Json& dump, const fs::path& dir) {
+  for (std::size_t i = 0; i < show.slides.size(); ++i) {
+    const auto& constructors = show.slides[i]->constructors;
+    for (std::size_t j = 0; j < constructors.size(); ++j) {
+      RecordCollector collector;
+      constructors[j]->Write(collector);
+      Json& object = dump["slides"][i]["objects"][j];
+      std::size_t k = 0;
+      for (auto& [key, value] : object.items()) {
+        if (!IsRecordValue(value) || k >= collector.records.size()) continue;
+        const ResourceRecord& record = *collector.records[k++];
+        if (record.data.empty()) continue;
+        const std::string name = "object-" + std::to_string(i) + "-" + std::to_string(j) + "-" + key + "-" +
+                                 SafeName(ToUtf8(record.path.empty() ? ds_string(u"file") : record.path));
+        value["source"] = Extract(dir, name, record.data);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void ExtractSceneFiles(std::span<const std::uint8_t> document, Json& dump, const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -677,6 +748,7 @@ void ExtractSceneFiles(std::span<const std::uint8_t> document, Json& dump, const
       ++i;
     }
   };
+  ExtractObjectRecords(show, dump, dir);
   extractTable(tables.imageFiles, "images", "image-");
   extractTable(tables.otherFiles, "otherFiles", "file-");
   std::size_t i = 0;

@@ -1,7 +1,8 @@
 // Paints the pictures and writes the music of the demo document (resources/demo/demo.json):
 //
 //   make_demo_media DIR    DIR/sunset.jpg, peaks.jpg, aurora.jpg, clouds.jpg, dunes.jpg, lagoon.jpg,
-//                          snowfall.jpg, storm.jpg, hearth.jpg, the sprites snowflake.png and raindrop.png (RGBA)
+//                          snowfall.jpg, storm.jpg, hearth.jpg, meadow.jpg, tower.jpg, the sprites snowflake.png,
+//                          raindrop.png and wing.png (RGBA)
 //                          and DIR/music.wav
 //
 // Everything is procedural and deterministic: value noise with a fixed hash, layered into skies, water,
@@ -478,6 +479,101 @@ Rgb Hearth(double u, double v, int, int) {
   return c;
 }
 
+// A summer meadow: a soft blue sky with fair-weather clouds, a far line of trees and hedges, and the
+// meadow rising to the viewer, its grass thick with poppies, daisies, buttercups and cornflowers that
+// grow larger and sparser towards the front.
+Rgb Meadow(double u, double v, int, int) {
+  const double horizon = 0.42;
+  if (v < horizon) {
+    Rgb c = Ramp({Hex(0x3f77c4), Hex(0x6c9ddc), Hex(0xa9c9ec), Hex(0xdce9f2)}, Clamp01(v / horizon));
+    const double n = Fbm(u * 3.2, v * 7.5, 700, 6, 0.55);
+    const double cloud = Smooth(0.52, 0.68, n + 0.12 * (v / horizon));
+    c = Mix(c, Mix(Hex(0xffffff), Hex(0xc3cedc), Smooth(0.6, 0.85, n)), cloud * 0.85);
+    // The far trees and hedges on the horizon, a little bluer in the distance.
+    const double trees = horizon - 0.012 - 0.05 * Fbm(u * 14, 1.0, 710, 4) * Smooth(0.35, 0.65, Fbm(u * 3, 2.0, 711, 3));
+    if (v > trees) return Mix(Hex(0x35553a), Hex(0x5d7a68), 0.35 + 0.3 * Fbm(u * 60, v * 60, 712, 3));
+    return c;
+  }
+  const double depth = (v - horizon) / (1 - horizon);  // 0 far, 1 at the bottom edge
+  Rgb grass = Mix(Hex(0x6f9a3c), Hex(0x3d6a22), Fbm(u * 8, v * 14, 720, 5));
+  grass = Mix(grass, Hex(0xa7b85a), Smooth(0.5, 0.0, depth) * 0.35);  // sunlit, hazy far grass
+  // Blades: fine vertical streaks, longer near the front.
+  const double blade = Fbm(u * (120 + depth * 260), v * 6, 721, 3);
+  grass = grass * (0.78 + 0.35 * blade);
+  // Flowers in a jittered grid on the ground: cells of equal size in the meadow's own plane, so they
+  // shrink and flatten with distance.
+  const double z = 1.0 / (depth + 0.08);
+  const double gu = (u - 0.5) * kAspect * z * 36, gv = z * 45;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const auto cx = static_cast<std::int32_t>(std::floor(gu)) + dx;
+      const auto cy = static_cast<std::int32_t>(std::floor(gv)) + dy;
+      if (Random01(cx, cy, 730) < 0.45) continue;
+      const double fx = cx + 0.15 + 0.7 * Random01(cx, cy, 731), fy = cy + 0.15 + 0.7 * Random01(cx, cy, 732);
+      const double r = 0.16 + 0.18 * Random01(cx, cy, 733);
+      const double d = std::hypot(gu - fx, gv - fy) / r;
+      if (d >= 1) continue;
+      const double kind = Random01(cx, cy, 734);
+      Rgb petal = kind < 0.35 ? Hex(0xd8261c) : kind < 0.6 ? Hex(0xf4f1e6) : kind < 0.85 ? Hex(0xf2c81e) : Hex(0x4a68d8);
+      petal = petal * (0.8 + 0.25 * Random01(cx, cy, 735));
+      const Rgb heart = kind < 0.35 ? Hex(0x1a1410) : Hex(0xe0a21a);
+      grass = Mix(petal, heart, Smooth(0.35, 0.2, d));
+    }
+  }
+  // The far meadow melts into the haze.
+  return Mix(grass, Hex(0xb6c6a8), std::pow(1 - depth, 8) * 0.6);
+}
+
+// A town-hall tower in the afternoon sun: a tall stone face with courses and a cornice, a round stone
+// frame at the upper centre where the clock hangs, arched windows below it, and sky to either side.
+Rgb Tower(double u, double v, int, int) {
+  const double x = (u - 0.5) * kAspect;  // 0 on the tower's axis, in picture heights
+  Rgb c = Ramp({Hex(0x4b7fc0), Hex(0x86b2de), Hex(0xd2e2ee)}, Clamp01(v / 0.9));
+  c = Mix(c, Hex(0xf6f7f8), Smooth(0.55, 0.7, Fbm(u * 3, v * 6, 800, 5)) * 0.6);
+  const double half = 0.42;
+  // The pointed roof above the tower.
+  if (v < 0.12) {
+    if (std::abs(x) >= half + 0.03 - (0.12 - v) * 3.2) return c;
+    return Mix(Hex(0x3a4a52), Hex(0x56666d), Fbm(u * 80, v * 20, 801, 3)) * (x < 0 ? 0.85 : 1.0);
+  }
+  if (std::abs(x) > half) {
+    // A roofline of lower houses on both sides, at the bottom.
+    const double roof = 0.72 + 0.06 * Random01(static_cast<int>(std::floor(u * 9)), 0, 802);
+    if (v > roof) return Mix(Hex(0x8a4a34), Hex(0xb0684a), Fbm(u * 40, v * 40, 803, 3)) * (0.7 + 0.3 * (v - roof) / (1 - roof));
+    return c;
+  }
+  // Stone: warm sandstone in courses, each block a little different, lit from the left.
+  const double course = v * 26;
+  const double row = std::floor(course);
+  const double block = std::floor(x * 9 + (static_cast<int>(row) % 2) * 0.5);
+  Rgb stone = Mix(Hex(0xcdb089), Hex(0xb8946a), Random01(static_cast<int>(block), static_cast<int>(row), 810));
+  stone = stone * (0.9 + 0.12 * Fbm(u * 90, v * 90, 811, 3));
+  const double joint = std::min({course - row, 1 - (course - row), std::abs(x * 9 + (static_cast<int>(row) % 2) * 0.5 - block), std::abs(block + 1 - (x * 9 + (static_cast<int>(row) % 2) * 0.5))});
+  stone = Mix(Hex(0x7c6650), stone, Smooth(0.0, 0.08, joint));
+  stone = stone * (1.05 - 0.25 * Smooth(-half, half, x));
+  // A cornice band near the top.
+  if (v > 0.12 && v < 0.16) stone = Mix(Hex(0x9c7e5c), Hex(0xe2cba4), Smooth(0.12, 0.16, v));
+  // The clock's round frame: a moulded ring of darker stone around a plain recess.
+  const double cy = 0.40, ring = std::hypot(x, v - cy);
+  if (ring < 0.2) {
+    const double t = (ring - 0.17) / 0.03;
+    if (t > 0) return Mix(Hex(0x8e7254), Hex(0xe0c59c), 0.5 + 0.5 * std::sin(t * 3.1 + x * 4)) * (1.05 - 0.2 * (x + 0.2) / 0.4);
+    return Mix(Hex(0x6f5a44), Hex(0x8d765c), Fbm(u * 60, v * 60, 812, 3));
+  }
+  // Two arched windows below the clock, dark glass with a glint.
+  for (const double wx : {-0.16, 0.16}) {
+    const double ax = std::abs(x - wx);
+    if (ax < 0.07 && v > 0.7 && v < 0.95) {
+      const double top = 0.7 + 0.07 - std::sqrt(std::max(0.0, 0.07 * 0.07 - ax * ax));
+      if (v > top) {
+        if (ax > 0.058 || v > 0.935) return Hex(0x8e7254);
+        return Mix(Hex(0x1d2630), Hex(0x4d6276), Smooth(0.9, 0.7, v) * Smooth(0.05, 0.0, ax - 0.02));
+      }
+    }
+  }
+  return stone;
+}
+
 // [SECTION] Sprites
 
 using SpritePainter = std::function<std::array<double, 4>(double u, double v)>;  // RGBA, 0..1
@@ -513,6 +609,42 @@ std::array<double, 4> Raindrop(double u, double v) {
   const double across = std::exp(-std::pow((u - 0.5) * 5.5, 2));
   const double along = Smooth(0.0, 0.85, v) * Smooth(1.0, 0.93, v);
   return {0.9, 0.95, 1.0, across * along * 0.85};
+}
+
+// A butterfly wing, laid out as the wing mesh maps it: u from the hinge to the tip, v from the front
+// edge to the back; the fore wing above v = 0.5, the hind wing below. Orange with black veins fanning
+// from the hinge, a black border with a row of white spots, and a darker base; transparent outside the
+// wing's outline (the mesh's outline, in texture space).
+std::array<double, 4> Wing(double u, double v) {
+  static constexpr double kOutline[][2] = {{0, 0.22},  {0.25, 0.42}, {0.55, 0.5},  {0.8, 0.42},  {0.9, 0.25},  {0.7, 0.05},
+                                           {0.55, -0.02}, {0.62, -0.18}, {0.55, -0.38}, {0.35, -0.48}, {0.15, -0.4}, {0, -0.2}};
+  // The outline in texture space, with the hinge point, and the distance to its edge.
+  std::vector<std::array<double, 2>> poly{{0, 0.5}};
+  for (const auto& p : kOutline) poly.push_back({p[0] / 0.9, 0.5 - p[1]});
+  bool inside = false;
+  double edge = 1e9;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const auto& a = poly[i];
+    const auto& b = poly[j];
+    if ((a[1] > v) != (b[1] > v) && u < (b[0] - a[0]) * (v - a[1]) / (b[1] - a[1]) + a[0]) inside = !inside;
+    const double ex = b[0] - a[0], ey = b[1] - a[1];
+    const double t = Clamp01(((u - a[0]) * ex + (v - a[1]) * ey) / (ex * ex + ey * ey));
+    edge = std::min(edge, std::hypot(u - a[0] - t * ex, v - a[1] - t * ey));
+  }
+  if (!inside) return {0, 0, 0, 0};
+  const bool fore = v < 0.5;
+  Rgb c = fore ? Mix(Hex(0xf08a1c), Hex(0xf7b23a), Smooth(0.0, 0.8, u)) : Mix(Hex(0xe0701a), Hex(0xf5a030), Smooth(0.0, 0.7, u));
+  // Veins: thin dark rays from the hinge.
+  const double angle = std::atan2(v - 0.5, u);
+  const double ray = std::abs(std::sin(angle * (fore ? 7.0 : 6.0)));
+  c = Mix(Hex(0x1a1208), c, Smooth(0.0, 0.12, ray) * 0.85 + 0.15);
+  // Dark scales at the base, a black border with white spots.
+  c = Mix(Hex(0x2a1a0c), c, Smooth(0.05, 0.25, std::hypot(u, v - 0.5)));
+  const double border = Smooth(0.07, 0.045, edge);
+  c = Mix(c, Hex(0x120c08), border);
+  const double spots = std::abs(std::sin(std::atan2(v - 0.5, u) * 18.0));
+  c = Mix(c, Hex(0xf8f4ea), Smooth(0.35, 0.15, spots) * Smooth(0.012, 0.022, edge) * Smooth(0.045, 0.035, edge));
+  return {c.r, c.g, c.b, Smooth(0.0, 0.012, edge)};
 }
 
 // [SECTION] Music
@@ -615,7 +747,8 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<const char*, Painter>> pictures{
       {"sunset.jpg", Sunset}, {"peaks.jpg", Peaks}, {"aurora.jpg", Aurora},
       {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon},
-      {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}, {"hearth.jpg", Hearth}};
+      {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}, {"hearth.jpg", Hearth}, {"meadow.jpg", Meadow},
+      {"tower.jpg", Tower}};
   std::vector<char> ok(pictures.size() + 2, 0);  // the pictures, the music, the sprites
   {
     // Declared before the workers, so that it outlives them: they read it until they are joined.
@@ -626,7 +759,8 @@ int main(int argc, char** argv) {
         for (std::size_t i = w; i < pictures.size(); i += threads) ok[i] = Paint(dir / pictures[i].first, pictures[i].second);
         if (w == 0) {
           ok[pictures.size() + 1] = PaintSprite(dir / "snowflake.png", 32, 32, Snowflake) &&
-                                    PaintSprite(dir / "raindrop.png", 8, 64, Raindrop);
+                                    PaintSprite(dir / "raindrop.png", 8, 64, Raindrop) &&
+                                    PaintSprite(dir / "wing.png", 128, 128, Wing);
           const std::vector<std::uint8_t> wav = Music();
           std::ofstream out(dir / "music.wav", std::ios::binary | std::ios::trunc);
           out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));

@@ -358,7 +358,11 @@ Bytes XFile(const std::vector<Vertex>& vertices, const std::vector<std::array<in
   return {text.begin(), text.end()};
 }
 
-// 68: the body, an ellipsoid along z (head at +z), 0.08 thick and 0.6 long.
+// Mesh units: the butterfly's instance scales by size / 100 × 0.5, so at the default size one unit is
+// half a picture pixel; the clock's by size × 0.01 with a face of radius 50, so the face fills the
+// clock's square.
+
+// 68: the body, an ellipsoid along z (head at +z), 8 thick and 60 long.
 Bytes ButterflyBodyMesh() {
   constexpr int kRings = 12, kSegments = 10;
   std::vector<Vertex> vertices;
@@ -367,8 +371,8 @@ Bytes ButterflyBodyMesh() {
     const double theta = kPi * i / kRings;
     for (int j = 0; j <= kSegments; ++j) {
       const double phi = 2 * kPi * j / kSegments;
-      vertices.push_back({0.04 * std::sin(theta) * std::cos(phi), 0.04 * std::sin(theta) * std::sin(phi),
-                          0.3 * std::cos(theta), j / double(kSegments), i / double(kRings)});
+      vertices.push_back({4 * std::sin(theta) * std::cos(phi), 4 * std::sin(theta) * std::sin(phi),
+                          30 * std::cos(theta), j / double(kSegments), i / double(kRings)});
     }
   }
   for (int i = 0; i < kRings; ++i) {
@@ -388,21 +392,21 @@ Bytes ButterflyWingMesh() {
   const double outline[][2] = {{0, 0.22},  {0.25, 0.42}, {0.55, 0.5},  {0.8, 0.42}, {0.9, 0.25}, {0.7, 0.05},
                                {0.55, -0.02}, {0.62, -0.18}, {0.55, -0.38}, {0.35, -0.48}, {0.15, -0.4}, {0, -0.2}};
   std::vector<Vertex> vertices{{0, 0, 0, 0, 0.5}};
-  for (const auto& p : outline) vertices.push_back({p[0], 0, p[1], p[0] / 0.9, 0.5 - p[1]});
+  for (const auto& p : outline) vertices.push_back({100 * p[0], 0, 100 * p[1], p[0] / 0.9, 0.5 - p[1]});
   std::vector<std::array<int, 3>> faces;
   const int n = static_cast<int>(std::size(outline));
   for (int i = 1; i < n; ++i) faces.push_back({0, i, i + 1});
   return XFile(vertices, faces);
 }
 
-// 70: the clock, a flat disc of radius 1 in the xz plane, centred on the origin, 48 segments; its
+// 70: the clock, a flat disc of radius 50 in the xz plane, centred on the origin, 48 segments; its
 // texture coordinates map the disc onto the face picture.
 Bytes ClockMesh() {
   constexpr int kSegments = 48;
   std::vector<Vertex> vertices{{0, 0, 0, 0.5, 0.5}};
   for (int i = 0; i < kSegments; ++i) {
     const double a = 2 * kPi * i / kSegments;
-    vertices.push_back({std::cos(a), 0, std::sin(a), 0.5 + 0.5 * std::cos(a), 0.5 - 0.5 * std::sin(a)});
+    vertices.push_back({50 * std::cos(a), 0, 50 * std::sin(a), 0.5 + 0.5 * std::cos(a), 0.5 - 0.5 * std::sin(a)});
   }
   std::vector<std::array<int, 3>> faces;
   for (int i = 0; i < kSegments; ++i) faces.push_back({0, 1 + (i + 1) % kSegments, 1 + i});

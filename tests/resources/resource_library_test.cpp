@@ -122,14 +122,14 @@ TEST(ResourceLibrary, MeshesLoadWithTheirShapes) {
     EXPECT_GE(v.position.x, 0.0f);
   }
 
-  // The clock is a flat disc of radius 1 in the xz plane, centred on the origin.
+  // The clock is a flat disc of radius 50 in the xz plane, centred on the origin.
   const MeshData clock = MeshOf(70);
   ASSERT_TRUE(clock.error.empty()) << clock.error;
   EXPECT_EQ(clock.FaceCount(), 48u);
-  EXPECT_NEAR(clock.radius, 1.0f, 0.05f);
+  EXPECT_NEAR(clock.radius, 50.0f, 2.5f);
   for (const MeshVertex& v : clock.vertices) {
     EXPECT_FLOAT_EQ(v.position.y, 0.0f);
-    EXPECT_LE(std::hypot(v.position.x, v.position.z), 1.0001f);
+    EXPECT_LE(std::hypot(v.position.x, v.position.z), 50.005f);
     EXPECT_GE(v.tu, 0.0f);
     EXPECT_LE(v.tu, 1.0f);
   }

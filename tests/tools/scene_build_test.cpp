@@ -126,6 +126,45 @@ TEST(SceneBuild, DumpBuiltAgainIsTheSameDocument) {
   EXPECT_EQ(Read(dir / "first.dds"), Read(dir / "second.dds"));
 }
 
+// 3D objects: a drift's file records take their bytes from "source" files, which a dump with --extract
+// writes out again; butterflies and clocks keep their classes' defaults where the scene gives none.
+TEST(SceneBuild, ObjectFileRecordsComeFromFilesAndGoBackOut) {
+  const fs::path dir = Folder();
+  Write(dir / "a.png", Png(1));
+  Write(dir / "leaf.x", std::string("xof 0303txt 0032 not really a mesh"));
+  Write(dir / "scene.json", R"({"slides": [{"layer": {"picture": {"file": "a.png", "number": 1}},
+    "objects": [{"class": "DS_3D_in_2D_array_Constructor", "name": "Tumble", "count": 3, "direction": 90,
+                 "meshFile": {"path": "leaf.x", "source": "leaf.x"},
+                 "textureFile": {"id": 6, "library": "common_res.dll"}},
+                {"class": "DS_ButterflyConstructor", "count": 2, "texture": {"file": "a.png", "number": 1},
+                 "wingScale": 1.5},
+                {"class": "DS_ClockConstructor", "clockRectangle": {"centreX": 100, "centreY": 80}}]}]})");
+  ASSERT_EQ(Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "first.dds").string() + "'").exitCode, 0);
+  const ToolRun dump = Tool(dir, "dump '" + (dir / "first.dds").string() + "' --extract '" + (dir / "x").string() + "'");
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const auto json = nlohmann::json::parse(dump.out);
+  const auto& objects = json["slides"][0]["objects"];
+  EXPECT_EQ(objects[0]["name"], "Tumble");
+  EXPECT_EQ(objects[0]["spin"], 100);
+  EXPECT_EQ(objects[0]["meshFile"]["path"], "leaf.x");
+  EXPECT_EQ(objects[0]["meshFile"]["size"], 34);
+  EXPECT_EQ(Read(dir / "x" / objects[0]["meshFile"]["source"].get<std::string>()), Read(dir / "leaf.x"));
+  EXPECT_EQ(objects[0]["textureFile"], nlohmann::json::parse(R"({"id": 6, "library": "common_res.dll", "path": "", "size": 0})"));
+  EXPECT_EQ(objects[1]["wingScale"], 1.5);
+  EXPECT_EQ(objects[1]["bodyMesh"], nlohmann::json({{"name", "common_res.dll"}, {"number", 68}}));
+  EXPECT_EQ(objects[2]["clockRectangle"]["centreX"], 100);
+  EXPECT_EQ(objects[2]["size"], 400);
+  const ToolRun again = Tool(dir, "build '" + (dir / "x" / "scene.json").string() + "' -o '" + (dir / "second.dds").string() + "'");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Read(dir / "first.dds"), Read(dir / "second.dds"));
+  // A dump without the files cannot give the record's bytes back, and nothing is written.
+  Write(dir / "plain.json", Tool(dir, "dump '" + (dir / "first.dds").string() + "'").out);
+  const ToolRun plain = Tool(dir, "build '" + (dir / "plain.json").string() + "' -o '" + (dir / "third.dds").string() + "'");
+  EXPECT_NE(plain.exitCode, 0);
+  EXPECT_NE(plain.err.find("objects[0].meshFile.source: missing"), std::string::npos) << plain.err;
+  EXPECT_FALSE(fs::exists(dir / "third.dds"));
+}
+
 // The demo the player carries, built at build time from its scene file, dumped and built again.
 TEST(SceneBuild, TheDemoBuildsBackTheSame) {
   const fs::path dir = Folder();
