@@ -1,9 +1,10 @@
 #include "resources/library/glow_effect.h"
 
 std::string_view GlowEffectText() {
-  // The halo: the glow target's alpha gathered from a centre tap and three rings of eight around it
-  // (weights summing to 1), lifted by a square root so that the glow's tail reaches about a twentieth of
-  // the picture beyond the sprites before it fades out.
+  // The halo: the glow target's alpha gathered from a centre tap and 24 taps spread evenly over a disc
+  // (a golden-angle spiral, so that thin shapes blur instead of repeating), weighted less towards the
+  // rim and lifted by a square root: the glow reaches about a thirtieth of the picture beyond the
+  // sprites before it fades out.
   return R"(tessaloom-effect 1
 parameter texture Texture1
 parameter texture Texture2
@@ -43,14 +44,15 @@ end
 
 glsl MixGlow
 float Halo(vec2 uv) {
-  float sum = texture(Sampler2, uv).a * 0.16;
-  for (int i = 0; i < 8; ++i) {
-    float a = 0.7853982 * float(i) + 0.3926991 * float(i % 2);
-    vec2 d = vec2(cos(a), sin(a));
-    sum += texture(Sampler2, uv + d * 0.012).a * 0.05 + texture(Sampler2, uv + d * 0.025).a * 0.035 +
-           texture(Sampler2, uv + d * 0.045).a * 0.02;
+  float sum = texture(Sampler2, uv).a, weights = 1.0;
+  for (int i = 0; i < 24; ++i) {
+    float t = (float(i) + 0.5) / 24.0;
+    float a = 2.3999632 * float(i);
+    float w = 1.0 - 0.75 * sqrt(t);
+    sum += texture(Sampler2, uv + 0.032 * sqrt(t) * vec2(cos(a), sin(a))).a * w;
+    weights += w;
   }
-  return sqrt(clamp(sum, 0.0, 1.0));
+  return sqrt(sum / weights);
 }
 void main() {
   vec3 background = texture(Sampler1, vTexCoord0).rgb;
@@ -61,14 +63,15 @@ end
 
 glsl ScreenGlow
 float Halo(vec2 uv) {
-  float sum = texture(Sampler2, uv).a * 0.16;
-  for (int i = 0; i < 8; ++i) {
-    float a = 0.7853982 * float(i) + 0.3926991 * float(i % 2);
-    vec2 d = vec2(cos(a), sin(a));
-    sum += texture(Sampler2, uv + d * 0.012).a * 0.05 + texture(Sampler2, uv + d * 0.025).a * 0.035 +
-           texture(Sampler2, uv + d * 0.045).a * 0.02;
+  float sum = texture(Sampler2, uv).a, weights = 1.0;
+  for (int i = 0; i < 24; ++i) {
+    float t = (float(i) + 0.5) / 24.0;
+    float a = 2.3999632 * float(i);
+    float w = 1.0 - 0.75 * sqrt(t);
+    sum += texture(Sampler2, uv + 0.032 * sqrt(t) * vec2(cos(a), sin(a))).a * w;
+    weights += w;
   }
-  return sqrt(clamp(sum, 0.0, 1.0));
+  return sqrt(sum / weights);
 }
 void main() {
   vec3 background = texture(Sampler1, vTexCoord0).rgb;

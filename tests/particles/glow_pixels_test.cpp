@@ -86,7 +86,7 @@ TEST_F(GlowPixels, TheGlowBrightensAroundTheBoltAndNotElsewhere) {
   EXPECT_GT(Red(near), Red(farther));
   EXPECT_GE(Red(farther), 64);
   EXPECT_GT(Red(near) - 64, Blue(near) - 64) << "in the glow's colour";
-  EXPECT_GT(Red(frame.At(80, 180)), 64) << "beyond the bolt's end too";
+  EXPECT_GT(Red(frame.At(92, 180)), 64) << "beyond the bolt's end too";
   // Far from the bolt the picture is as it was.
   for (const auto& [x, y] : {std::pair{320u, 40u}, std::pair{20u, 20u}, std::pair{620u, 340u}, std::pair{320u, 300u}}) {
     EXPECT_EQ(frame.At(x, y), kPicture) << x << ", " << y;
