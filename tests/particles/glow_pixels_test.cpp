@@ -50,7 +50,7 @@ class GlowPixels : public HeadlessSlideTest {
     show_->BuildSlides();
     show_->SetPicturePosition(kPictureFit);
     auto& object = dynamic_cast<DS_GlowingObj&>(*show_->slides[0]->objects[0]);
-    const std::string_view text = GlowEffectText();
+    const std::string& text = GlowEffectText();
     std::string errors;
     object.glow->effect = CreateEffect(*device_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &errors);
     EXPECT_NE(object.glow->effect, nullptr) << errors;
