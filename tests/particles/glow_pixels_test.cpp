@@ -9,6 +9,7 @@
 #include "particles/ds_discharge_fx_constructor.h"
 #include "particles/ds_glowing_obj.h"
 #include "resources/library/glow_effect.h"
+#include "tests/particles/slide_frames.h"
 #include "tests/slideshow/headless_slide_test.h"
 
 namespace {
@@ -58,16 +59,7 @@ class GlowPixels : public HeadlessSlideTest {
     return object;
   }
 
-  FramePixels Frame(float time) {
-    show_->Update(time);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
-    show_->Render();
-    device_->EndScene();
-    FramePixels frame;
-    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    return frame;
-  }
+  FramePixels Frame(float time) { return DrawFrame(*device_, *show_, time); }
 
   std::unique_ptr<DS_SlideShow_Light> show_ = std::make_unique<DS_SlideShow_Light>();
 };

@@ -5,9 +5,6 @@
 
 #include <functional>
 
-#include "document/archive_reader.h"
-#include "document/archive_writer.h"
-#include "document/class_registry.h"
 #include "document/load_error.h"
 #include "particles/ds_ambient_constructors.h"
 #include "particles/ds_discharge_fx_constructor.h"
@@ -15,6 +12,7 @@
 #include "particles/ds_stat_obj_constructor.h"
 #include "slideshow/register_show_classes.h"
 #include "tests/document/archive_bytes.h"
+#include "tests/particles/stored_objects.h"
 
 namespace {
 
@@ -58,19 +56,8 @@ Bytes DischargeFX() {
 
 Bytes Ambient(const char* cls, const Bytes& own) { return Cat({Str(cls), U32(1), own, Sprites()}); }
 
-std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, std::size_t* left = nullptr) {
-  ResourceBuffer buffer(bytes);
-  ArchiveReader ar(buffer);
-  std::unique_ptr<DS_ABObj_Constructor> object = ReadConstructor(ar);
-  if (left != nullptr) *left = buffer.Remaining();
-  return object;
-}
-
-Bytes Write(const DS_ABObj_Constructor& object) {
-  ArchiveWriter writer;
-  object.Write(writer);
-  return writer.TakeBytes();
-}
+std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, std::size_t* left = nullptr) { return ReadObject(bytes, left); }
+Bytes Write(const DS_ABObj_Constructor& object) { return WriteObject(object); }
 
 template <class T>
 const T& As(const DS_ABObj_Constructor& object) {
