@@ -586,7 +586,7 @@ std::array<double, 4> Firefly(double u, double v) {
 std::array<double, 4> FogPuff(double u, double v) {
   const double r = std::hypot((u - 0.5) * 2, (v - 0.5) * 2);
   const double n = Fbm(u * 6, v * 4, 760, 5);
-  return {0.96, 0.97, 1.0, Clamp01((n - 0.3) * 1.6) * Smooth(1.0, 0.3, r) * 0.8};
+  return {0.96, 0.97, 1.0, Clamp01((n - 0.25) * 2.4) * Smooth(1.0, 0.35, r) * 0.9};
 }
 
 // A lightning strike from top to bottom: a jagged bright channel with two forks and a bluish glow.
