@@ -653,6 +653,15 @@ std::array<double, 4> BoltGlow(double u, double v) {
   return {1.0, 1.0, 1.0, band * Smooth(0.0, 0.12, u) * Smooth(1.0, 0.88, u)};
 }
 
+// A will-o'-the-wisp drifting to the right: a pale glowing head trailing a tail that fades out to the
+// left.
+std::array<double, 4> Wisp(double u, double v) {
+  const double head = std::exp(-(std::pow((u - 0.78) * 4.0, 2) + std::pow((v - 0.5) * 2.2, 2)) * 3.0);
+  const double bend = 0.5 + 0.12 * std::sin(u * 7.0);
+  const double tail = std::exp(-std::pow((v - bend) / (0.06 + 0.12 * u), 2)) * Smooth(0.05, 0.75, u) * 0.5;
+  return {0.75, 1.0, 0.92, Clamp01(std::max(head, tail))};
+}
+
 // [SECTION] Music
 
 void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
@@ -772,7 +781,8 @@ int main(int argc, char** argv) {
                                     PaintSprite(dir / "lightning.png", 128, 256, Lightning) &&
                                     PaintSprite(dir / "ray.png", 64, 256, Ray) && PaintSprite(dir / "blade.png", 16, 96, GrassBlade) &&
                                     PaintSprite(dir / "flower.png", 32, 96, Flower) &&
-                                    PaintSprite(dir / "bolt_glow.png", 64, 64, BoltGlow);
+                                    PaintSprite(dir / "bolt_glow.png", 64, 64, BoltGlow) &&
+                                    PaintSprite(dir / "wisp.png", 128, 48, Wisp);
           const std::vector<std::uint8_t> wav = Music();
           std::ofstream out(dir / "music.wav", std::ios::binary | std::ios::trunc);
           out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
