@@ -23,7 +23,11 @@
 #include "objects3d/ds_3d_in_2d_array.h"
 #include "objects3d/ds_butterfly_constructor.h"
 #include "objects3d/ds_clock_constructor.h"
+#include "particles/ds_ambient_constructors.h"
+#include "particles/ds_discharge_fx_constructor.h"
+#include "particles/ds_fish_constructor.h"
 #include "particles/ds_flow_constructor.h"
+#include "particles/ds_stat_obj_constructor.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
@@ -136,14 +140,14 @@ Bytes Png(std::uint32_t side, const std::filesystem::path& scratch) {
   return PngFile(frame, scratch);
 }
 
-// A decoded 32-bit picture scaled down (nearest texel) to at most 48 texels wide, as a PNG file.
+// A decoded 32-bit picture scaled down (nearest texel) to at most 32 texels wide, as a PNG file.
 Bytes ScaledDown(const Picture& picture, const std::filesystem::path& scratch) {
   if (!picture.ok() || (picture.format != PictureFormat::A8R8G8B8 && picture.format != PictureFormat::X8R8G8B8)) {
     return {};
   }
   const PictureLevel& level = picture.levels.front();
   FramePixels frame;
-  frame.width = std::min<std::uint32_t>(48, level.width);
+  frame.width = std::min<std::uint32_t>(32, level.width);
   frame.height = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::uint64_t{level.height} * frame.width / level.width));
   for (std::uint32_t y = 0; y < frame.height; ++y) {
     for (std::uint32_t x = 0; x < frame.width; ++x) {
@@ -317,6 +321,67 @@ DocumentDescription ObjectShow() {
   return d;
 }
 
+// The other particle systems: fish, birds and ghosts; a turned still picture, a flower and a discharge
+// whose strip has one cell; glowing bolts (one of no segments) with the library's glow effect; sparkles,
+// fog, lightning, rays at an angle that would lean them without bound, and grass.
+DocumentDescription RoamingAndGlowingShow() {
+  DocumentDescription d;
+  d.pictures = {{u"back.bmp", 1, Bmp(16, 9, 24)}, {u"sprite.tga", 2, Tga(8, 4)}};
+  d.slides = {Slide(u"back.bmp", 1, 0, 2, 0), Slide(u"back.bmp", 1, 0, 2, 0), Slide(u"back.bmp", 1, 0, 2, 0)};
+  DS_FishConstructor fish;
+  fish.count.Set(8);
+  fish.texture.Set(u"sprite.tga", 2);
+  DS_BirdConstructor birds;
+  birds.count.Set(5);
+  birds.top = 0.1f;
+  birds.bottom = 0.4f;
+  birds.texture.Set(u"sprite.tga", 2);
+  DS_GhostConstructor ghost;
+  ghost.count.Set(3);
+  ghost.texture.Set(u"sprite.tga", 2);
+  d.slides[0].objects = {Stored(fish), Stored(birds), Stored(ghost)};
+  DS_StatObjConstructor still;
+  still.angle.Set(45);
+  still.texture.Set(u"sprite.tga", 2);
+  DS_FlowerConstructor flower;
+  flower.swayAngle = 12.0f;
+  flower.texture.Set(u"sprite.tga", 2);
+  DS_DischargeConstructor discharge;
+  discharge.animated = true;
+  discharge.cellCount = 1;
+  discharge.cellRate = 30.0f;
+  discharge.texture.Set(u"sprite.tga", 2);
+  DS_DischargeFXConstructor bolt;
+  bolt.count.Set(6);
+  bolt.startPoint.Set({2.0f, 1.0f, 0.0f});
+  bolt.endPoint.Set({14.0f, 8.0f, 0.0f});
+  bolt.overlay.Set(u"sprite.tga", 2);
+  DS_DischargeFXConstructor noBolt;
+  noBolt.count.Set(0);
+  noBolt.blendMode.Set(0);
+  d.slides[1].objects = {Stored(still), Stored(flower), Stored(discharge), Stored(bolt), Stored(noBolt)};
+  DS_SparkleConstructor sparkles;
+  sparkles.count.Set(10);
+  sparkles.fadeSpeed = 1.0f;
+  sparkles.texture.Set(u"sprite.tga", 2);
+  DS_FogConstructor fog;
+  fog.count.Set(4);
+  fog.fadeSpeed = 0.3f;
+  fog.texture.Set(u"sprite.tga", 2);
+  DS_LightingConstructor lightning;
+  lightning.count.Set(2);
+  lightning.texture.Set(u"sprite.tga", 2);
+  DS_GodRayConstructor rays;
+  rays.count.Set(3);
+  rays.rayAngle.Set(180);
+  rays.texture.Set(u"sprite.tga", 2);
+  DS_GrassConstructor grass;
+  grass.count.Set(20);
+  grass.texture.Set(u"sprite.tga", 2);
+  d.slides[2].objects = {Stored(sparkles), Stored(fog), Stored(lightning), Stored(rays), Stored(grass)};
+  return d;
+}
+
 }  // namespace
 
 std::vector<SeedDocument> SeedDocuments() {
@@ -379,6 +444,7 @@ std::vector<SeedDocument> SeedDocuments() {
   seeds.push_back({"particles", BuildDocument(ParticleShow())});
   seeds.push_back({"brushes", BuildDocument(BrushShow())});
   seeds.push_back({"objects3d", BuildDocument(ObjectShow())});
+  seeds.push_back({"roaming-and-glowing", BuildDocument(RoamingAndGlowingShow())});
 
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/bound_control.h"
+#include "particles/alpha_bounce.h"
 
 namespace {
 
@@ -211,14 +212,6 @@ void DS_RainConstructor::InitParticle(Particle& p) {
 
 void DS_RainConstructor::UpdateParticle(Particle& p) {
   DS_FlowConstructor::UpdateParticle(p);
-  p.alpha += step * p.alphaSpeed;
-  if (alphaMin > p.alpha) {
-    InitParticle(p);
-    p.alpha = alphaMin;
-    p.alphaSpeed = -p.alphaSpeed;
-  } else if (p.alpha > alphaMax) {
-    p.alpha = alphaMax;
-    p.alphaSpeed = -p.alphaSpeed;
-  }
+  AlphaBounce(p, *this, [this](Particle& q) { InitParticle(q); });
   TintSprite(p, *this);
 }

@@ -71,6 +71,9 @@ class DS_ABObj {
   virtual bool HitTest(float, float) { return false; }
   // Asks the clone (the authoring tool's query); 0 in every class we have.
   virtual int ObjectQuery() { return constructor ? constructor->ObjectQuery(this) : 0; }
+  // Drops the object's own default-pool device objects before a device reset; the object makes them
+  // again when it next needs them. Most objects hold none.
+  virtual void ReleaseDeviceObjects() {}
 
   std::int32_t reserved = 0;                          // stored by nothing, read by nothing
   std::unique_ptr<DS_ABObj_Constructor> constructor;  // NOTE: owned; the clone this object was made from

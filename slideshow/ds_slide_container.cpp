@@ -48,6 +48,9 @@ void DS_SlideContainer::Write(DS_IOF_Virtual& ar) const {
 
 void DS_SlideContainer::ReleaseVolatileResources() {
   if (layer) layer->ReleaseVolatileResources();
+  for (const auto& object : objects) {
+    if (object) object->ReleaseDeviceObjects();
+  }
 }
 
 void DS_SlideContainer::Build() {

@@ -31,7 +31,7 @@ class DS_SlideContainer : public DS_IOF_Item {
   // Header "DS_SlideContainer" version 1, then the fields Read takes. The constructors written are the
   // ones still waiting for Build, or after Build the clones the runtime objects hold.
   void Write(DS_IOF_Virtual& ar) const override;
-  // The layer's device objects go before a device reset.
+  // The layer's and the objects' default-pool device objects go before a device reset.
   virtual void ReleaseVolatileResources();
 
   // Makes the layer's device objects (1 × 1 until the slide becomes current) and the runtime objects.

@@ -185,10 +185,49 @@ const ClassSpec kDrift3d{u"DS_3D_in_2D_array_Constructor",
                           {"direction", K::UInt}},
                          &kConstructorBase};
 
+// [SECTION] Other particle systems
+
+const ClassSpec kFish{u"DS_FishConstructor", 1, {{"cruiseX", K::Float}, {"cruiseY", K::Float}}, &kBaseSpriteProp};
+const ClassSpec kBird{u"DS_BirdConstructor", 1, {}, &kFish};
+const ClassSpec kGhost{u"DS_GhostConstructor", 1, {}, &kFish};
+
+const ClassSpec kStatObj{u"DS_StatObjConstructor",
+                         2,
+                         {{"placement", K::Rectangle},
+                          {"angle", K::UInt},
+                          {"flipVertical", K::Int, 0, 1},
+                          {"flipHorizontal", K::Int, 0, 1}},
+                         &kBaseSpriteProp};
+const ClassSpec kFlower{u"DS_FlowerConstructor", 1, {{"swayAngle", K::Float}}, &kStatObj};
+const ClassSpec kDischarge{u"DS_DischargeConstructor", 1, {}, &kStatObj};
+
+const ClassSpec kFXParticles{u"DS_FXParticleSystemCtrl", 1, {{"effectFile", K::Link}}, &kBaseSpriteProp};
+const ClassSpec kGlowEffect{u"DS_GlowEffectCtrl", 1, {{"glowColor", K::Dword}, {"glowStrength", K::UInt}}, &kFXParticles};
+const ClassSpec kDischargeFX{u"DS_DischargeFXConstructor",
+                             1,
+                             {{"startX", K::Float},
+                              {"startY", K::Float},
+                              {"startZ", K::Float},
+                              {"endX", K::Float},
+                              {"endY", K::Float},
+                              {"endZ", K::Float},
+                              {"jitter", K::UInt},
+                              {"variant", K::Int},
+                              {"flickerInterval", K::UInt},
+                              {"morphRate", K::UInt}},
+                             &kGlowEffect};
+
+const ClassSpec kSparkle{u"DS_SparkleConstructor", 1, {}, &kBaseSpriteProp};
+const ClassSpec kFog{u"DS_FogConstructor", 1, {{"driftX", K::Float}, {"driftY", K::Float}}, &kBaseSpriteProp};
+const ClassSpec kLighting{u"DS_LightingConstructor", 1, {}, &kBaseSpriteProp};
+const ClassSpec kGodRay{u"DS_GodRayConstructor", 1, {{"rayAngle", K::UInt}}, &kBaseSpriteProp};
+const ClassSpec kGrass{u"DS_GrassConstructor", 1, {{"swayAngle", K::Float}}, &kBaseSpriteProp};
+
 const ClassSpec* const kLayers[] = {&kImageLayer, &kFlameLayer};
-const ClassSpec* const kConstructors[] = {&kFlow,  &kRain,  &kPatternBrush, &kPatternBrushC, &kBackgroundCopy, &kWaves,
-                                          &kWater, &kLight, &kFire,         &kMove,          &kButterfly,      &kClock,
-                                          &kDrift3d};
+const ClassSpec* const kConstructors[] = {
+    &kFlow,  &kRain,     &kFish,   &kBird,     &kGhost,  &kStatObj,       &kFlower,         &kDischarge, &kDischargeFX,
+    &kSparkle, &kFog,    &kLighting, &kGodRay, &kGrass,  &kPatternBrush,  &kPatternBrushC,  &kBackgroundCopy,
+    &kWaves, &kWater,    &kLight,  &kFire,     &kMove,   &kButterfly,     &kClock,          &kDrift3d};
 
 template <class Range>
 const ClassSpec* FindIn(const Range& specs, std::u16string_view name) {

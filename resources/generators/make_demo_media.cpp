@@ -19,6 +19,7 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/image/image_encoder.h"
@@ -647,6 +648,213 @@ std::array<double, 4> Wing(double u, double v) {
   return {c.r, c.g, c.b, Smooth(0.0, 0.012, edge)};
 }
 
+// A meadow at dusk: the sky fading from deep blue to a last rose glow over a line of dark trees, the
+// first stars, and long grass going dark towards the front.
+Rgb DuskMeadow(double u, double v, int x, int y) {
+  const double horizon = 0.6;
+  const double trees = horizon - 0.02 - 0.07 * Fbm(u * 7, 1.0, 700, 5) - 0.05 * Smooth(0.45, 0.75, Fbm(u * 2.5, 2.0, 701, 3));
+  if (v < trees) {
+    Rgb c = Ramp({Hex(0x0b1330), Hex(0x1f2c5c), Hex(0x5b4f82), Hex(0xc77f79), Hex(0xf2b27c)}, Clamp01(v / horizon));
+    c = Mix(c, Hex(0x463e6a), Smooth(0.55, 0.75, Fbm(u * 4, v * 12, 702, 5)) * 0.3 * Smooth(0.5, 0.2, v));
+    const double star = Random01(x / 2, y / 2, 703);
+    if (star > 0.9985) c = c + Rgb{0.9, 0.9, 1.0} * (Smooth(0.45, 0.1, v) * (star - 0.9985) / 0.0015);
+    return c;
+  }
+  if (v < horizon + 0.012) return Mix(Hex(0x0c0f16), Hex(0x161b22), Fbm(u * 90, v * 50, 704, 3));
+  const double depth = (v - horizon) / (1 - horizon);
+  // Upright strokes of grass: noise stretched along the blades, finer far off.
+  const double f = 90 + 500 * depth * depth;
+  const double stroke = 0.6 * Noise(u * f, v * (4 + 10 * depth), 705) + 0.4 * Noise(u * f * 2.3, v * (8 + 20 * depth), 706);
+  Rgb grass = Mix(Hex(0x1e2620), Hex(0x040805), std::pow(depth, 0.5));
+  grass = grass * (0.8 + 0.4 * stroke);
+  // The last light of the sky on the far meadow, and darker patches where it dips.
+  grass = grass + Hex(0x5a4050) * (std::pow(1 - depth, 6) * 0.25);
+  return grass * (0.85 + 0.3 * Fbm(u * 4, v * 6, 707, 4));
+}
+
+// A green valley in the early morning: wooded slopes falling from both sides to a winding river under a
+// pale sky, the far hills blue in the haze.
+Rgb Valley(double u, double v, int, int) {
+  Rgb c = Ramp({Hex(0x8fb2d0), Hex(0xc8d8e0), Hex(0xf0e6d0)}, Clamp01(v / 0.45));
+  const double far = 0.36 - 0.1 * Fbm(u * 3, 0.5, 720, 5);
+  if (v > far) c = Mix(Hex(0x7d95aa), Hex(0x92a8b8), Smooth(far, far + 0.1, v));
+  const double river = 0.5 + 0.07 * std::sin(v * 14) + 0.04 * (Fbm(v * 4, 3.0, 721, 3) - 0.5);
+  const double slope = std::abs(u - river);
+  // Three pairs of slopes meeting at the river, the nearer darker, greener and more clearly wooded.
+  for (int i = 0; i < 3; ++i) {
+    const double k = i;
+    const auto seed = static_cast<std::uint32_t>(i);
+    const double crest = 0.4 + k * 0.13 - slope * (0.5 - k * 0.08) - 0.09 * Fbm(u * 4 + k, 1.0, 722 + seed, 5);
+    // Tree crowns make the crest lumpy.
+    const double crowns = 0.012 * (1 + k) * Noise(u * (120 - k * 30), 0.5, 726 + seed);
+    const double top = crest - crowns;
+    if (v > top) {
+      const double woods = Fbm(u * (60 + k * 60), v * (60 + k * 80), 730 + seed, 4);
+      const double crown = Noise(u * (300 - k * 80), v * (300 - k * 80), 735 + seed);
+      Rgb hill = Mix(Hex(0x4f6e58), Hex(0x14301a), k / 2);
+      hill = hill * (0.55 + 0.5 * woods + 0.35 * crown);
+      // Morning light from the left lights the slopes that face it.
+      hill = hill * (u < river ? 1.1 : 0.85);
+      hill = Mix(hill, Hex(0x9fb2bc), (2 - k) * 0.28);  // haze on the further slopes
+      c = hill;
+    }
+  }
+  // The river catching the sky, narrowing into the distance.
+  const double width = 0.003 + 0.012 * Smooth(0.5, 1.0, v);
+  const double water = Smooth(width, width * 0.6, std::abs(u - river)) * Smooth(0.5, 0.62, v);
+  return Mix(c, Mix(Hex(0x9fb6c6), Hex(0xd8e4ea), Fbm(u * 40, v * 10, 736, 3)), water * 0.85);
+}
+
+// A beech forest: grey trunks of many thicknesses standing in a dim green haze under a dark canopy,
+// brightest up to the right where the sun breaks through, and a floor of ferns and fallen leaves.
+Rgb Forest(double u, double v, int, int) {
+  const double glow = std::exp(-std::hypot((u - 0.85) * kAspect, v + 0.05) * 1.6);
+  const Rgb haze = Mix(Mix(Hex(0x1c2a1a), Hex(0xb8c490), glow), Hex(0x34462a), Smooth(0.5, 0.75, Fbm(u * 6, v * 6, 740, 5)) * 0.35);
+  Rgb c = haze;
+  const double floor = 0.7 + 0.03 * Fbm(u * 5, 1.0, 741, 4);
+  if (v > floor) {
+    const double depth = (v - floor) / (1 - floor);
+    const double fern = Fbm(u * (80 + 200 * depth), v * (120 + 100 * depth), 742, 4);
+    Rgb ground = Mix(Hex(0x232c16), Hex(0x33261a), 0.35 * Smooth(0.45, 0.6, Fbm(u * 9, v * 9, 743, 4)));
+    c = ground * (0.5 + 0.9 * fern) * (1.1 - 0.4 * depth) + Hex(0xd8d090) * (glow * 0.3 * fern);
+    c = Mix(c, haze, Smooth(0.15, 0.0, depth) * 0.5);  // the far floor in the haze
+  }
+  // Trunks in four depths, the nearer thicker, darker and standing lower; the far ones fade in the haze.
+  for (int layer = 0; layer < 4; ++layer) {
+    const double k = layer;
+    const double cells = 11 - k * 2;
+    const double cell = std::floor(u * cells);
+    const int ci = static_cast<int>(cell);
+    if (Random01(ci, layer, 750) < 0.45) continue;
+    const double cx = (cell + 0.25 + 0.5 * Random01(ci, layer, 751)) / cells;
+    const double w = (0.003 + 0.004 * Random01(ci, layer, 752)) * (1 + k * 1.3) * (1 + 0.3 * (1 - v));
+    const double across = (u - cx) / w;
+    if (std::abs(across) >= 1 || v > floor + 0.01 + k * 0.08) continue;
+    const double bark = 0.85 + 0.15 * Fbm(u * 400, v * 30, 753, 3);
+    const double lit = 0.45 + 0.55 * Smooth(-1, 1, across);  // lit from the right
+    const Rgb trunk = Mix(Hex(0x6a6e60), Hex(0x1e211a), k / 3) * (bark * lit);
+    c = Mix(trunk, haze, (3 - k) * 0.22);
+  }
+  // The canopy: dark leaves across the top, thinning where the sun comes through.
+  const double leaves = Fbm(u * 14, v * 18, 755, 5);
+  const double canopy = Smooth(0.22, 0.02, v) * Smooth(0.42, 0.58, leaves + glow * 0.25 * (1 - leaves));
+  return Mix(c, Hex(0x101a0c), canopy * 0.9 * (1 - glow * 0.6));
+}
+
+// A fish seen from above, facing right: a tapered dark body with fins and a forked tail, half seen
+// through the water.
+std::array<double, 4> Fish(double u, double v) {
+  const double x = u * 2 - 1, y = (v - 0.5) * 2;  // x −1 tail … 1 head
+  const double half = 0.42 * std::sqrt(Clamp01(1 - std::pow((x - 0.15) / 0.8, 2))) * (x > 0.15 ? 1.0 : 0.8 + 0.2 * (x + 0.65) / 0.8);
+  double a = Smooth(half + 0.04, half - 0.04, std::abs(y)) * (x > -0.65 ? 1.0 : 0.0);
+  const double tail = x < -0.55 && x > -1.0 && std::abs(y) < 0.1 + (-0.55 - x) * 1.3 && std::abs(y) > (-0.55 - x) * 0.9 - 0.15 ? 1.0 : 0.0;
+  const double fins = std::exp(-std::pow((x - 0.25) / 0.12, 2)) * Smooth(0.75, 0.45, std::abs(y)) * Smooth(0.2, 0.35, std::abs(y));
+  a = std::max({a, tail * 0.9, fins * 0.7});
+  const double back = std::exp(-y * y * 30) * 0.4;  // the darker back
+  return {0.12 - back * 0.1, 0.22 - back * 0.1, 0.28, a * 0.6};
+}
+
+// A gull flying to the right, in four cells side by side: wings up, level, down, level.
+std::array<double, 4> Bird(double u, double v) {
+  const double cells = 4;
+  const double cell = std::floor(u * cells);
+  const double x = (u * cells - cell) * 2 - 1, y = (v - 0.5) * 2;
+  const double lift = std::array<double, 4>{0.75, 0.1, -0.55, 0.1}[static_cast<std::size_t>(std::clamp(cell, 0.0, 3.0))];
+  // Each wing bends at the wrist: a line from the shoulder out and up (or down), then along.
+  const double s = std::abs(x);
+  const double wingY = s < 0.45 ? -lift * s / 0.45 * 0.8 : -lift * 0.8 + (s - 0.45) * lift * 0.6;
+  const double thick = 0.14 * (1 - s * 0.7);
+  double a = Smooth(thick, thick * 0.4, std::abs(y - wingY)) * Smooth(1.0, 0.9, s);
+  a = std::max(a, Smooth(0.2, 0.1, std::hypot(x * 0.8 - 0.05, y * 1.6)));  // the body
+  return {0.15, 0.15, 0.18, a * 0.92};
+}
+
+// A firefly: a small warm core in a wide yellow-green halo.
+std::array<double, 4> Firefly(double u, double v) {
+  const double r = std::hypot(u - 0.5, v - 0.5) * 2;
+  return {1.0, 0.95, 0.55, Clamp01(std::exp(-r * r * 30) + std::exp(-r * r * 5) * 0.45) * Smooth(1.0, 0.85, r)};
+}
+
+// A patch of fog: a soft, lumpy cloud of white that thins out to nothing at its rim.
+std::array<double, 4> FogPuff(double u, double v) {
+  const double r = std::hypot((u - 0.5) * 2, (v - 0.5) * 2);
+  const double n = Fbm(u * 6, v * 4, 760, 5);
+  return {0.96, 0.97, 1.0, Clamp01((n - 0.25) * 2.4) * Smooth(1.0, 0.35, r) * 0.9};
+}
+
+// A lightning strike from top to bottom: a jagged bright channel with two forks and a bluish glow.
+std::array<double, 4> Lightning(double u, double v) {
+  const auto channel = [](double t, std::uint32_t seed) {
+    return 0.5 + 0.18 * (Fbm(t * 3, 0.5, seed, 2) - 0.5) * 2 + 0.05 * (Fbm(t * 20, 0.5, seed + 1, 2) - 0.5) * 2;
+  };
+  double a = 0;
+  const double c0 = channel(v, 770);
+  a = std::max(a, std::exp(-std::pow((u - c0) / 0.012, 2)) + std::exp(-std::pow((u - c0) / 0.06, 2)) * 0.35);
+  // Forks leaving the main channel and dying out.
+  for (const auto& [from, seed, dir] : {std::tuple{0.3, 771u, 1.0}, std::tuple{0.55, 772u, -1.0}}) {
+    if (v < from || v > from + 0.35) continue;
+    const double t = (v - from) / 0.35;
+    const double cx = channel(from, 770) + dir * t * 0.22 + 0.04 * (Fbm(t * 12, 0.5, seed, 2) - 0.5);
+    a = std::max(a, (std::exp(-std::pow((u - cx) / 0.008, 2)) + std::exp(-std::pow((u - cx) / 0.04, 2)) * 0.25) * (1 - t));
+  }
+  a *= Smooth(0.0, 0.05, v) * Smooth(1.0, 0.92, v);
+  return {0.85 + 0.15 * a, 0.9 + 0.1 * a, 1.0, Clamp01(a)};
+}
+
+// A shaft of light: bright down its middle, soft at the sides, fading towards the ground.
+std::array<double, 4> Ray(double u, double v) {
+  const double across = std::exp(-std::pow((u - 0.5) / 0.22, 2));
+  return {1.0, 0.97, 0.82, across * Smooth(1.0, 0.2, v) * Smooth(0.0, 0.1, v) * 0.55};
+}
+
+// A blade of grass: a dark green tapering leaf, a little lighter along its middle.
+std::array<double, 4> GrassBlade(double u, double v) {
+  const double half = 0.42 * std::pow(v, 0.7);  // from a point at the top to its full width at the foot
+  const double x = std::abs(u - 0.5);
+  const double a = Smooth(half + 0.04, half - 0.02, x) * Smooth(0.0, 0.03, v);
+  const double mid = std::exp(-x * x * 200) * 0.3;
+  return {0.08 + mid * 0.2, 0.16 + mid * 0.3 + (1 - v) * 0.05, 0.1, a};
+}
+
+// A meadow flower: a thin stem with two leaves and a white daisy with a golden heart at the top, seen a
+// little from the side.
+std::array<double, 4> Flower(double u, double v) {
+  const double x = u - 0.5;
+  double a = Smooth(0.06, 0.03, std::abs(x + 0.03 * std::sin(v * 6))) * Smooth(0.2, 0.26, v);
+  std::array<double, 3> rgb{0.1, 0.22, 0.1};
+  for (const double side : {-1.0, 1.0}) {
+    const double ly = side < 0 ? 0.62 : 0.76, lx = side * 0.18;
+    if (std::hypot((x - lx) / 0.2, (v - ly + std::abs(x - lx) * 0.25) / 0.025) < 1) a = 1;
+  }
+  // The bloom in square units (the picture is three times as tall as wide), squashed a little.
+  const double dx = x, dy = (v - 0.14) * 3 / 0.75;
+  const double r = std::hypot(dx, dy), angle = std::atan2(dy, dx);
+  const double petals = 0.3 + 0.12 * std::pow(std::abs(std::cos(5 * angle)), 0.6);
+  if (r < petals + 0.02) {
+    const double edge = Smooth(petals + 0.02, petals - 0.02, r);
+    const double shade = 0.85 + 0.15 * std::cos(10 * angle);
+    rgb = r < 0.1 ? std::array<double, 3>{0.95, 0.72, 0.15} : std::array<double, 3>{0.93 * shade, 0.9 * shade, 0.95 * shade};
+    a = std::max(a * (1 - edge), edge);
+  }
+  return {rgb[0], rgb[1], rgb[2], a};
+}
+
+// The shape of a bolt's glow: a soft band along the middle of each half of the picture (a bolt segment
+// shows one half), thinning out at the two ends.
+std::array<double, 4> BoltGlow(double u, double v) {
+  const double band = std::exp(-std::pow((v - (v < 0.5 ? 0.25 : 0.75)) / 0.1, 2));
+  return {1.0, 1.0, 1.0, band * Smooth(0.0, 0.12, u) * Smooth(1.0, 0.88, u)};
+}
+
+// A will-o'-the-wisp drifting to the right: a pale glowing head trailing a tail that fades out to the
+// left.
+std::array<double, 4> Wisp(double u, double v) {
+  const double head = std::exp(-(std::pow((u - 0.78) * 4.0, 2) + std::pow((v - 0.5) * 2.2, 2)) * 3.0);
+  const double bend = 0.5 + 0.12 * std::sin(u * 7.0);
+  const double tail = std::exp(-std::pow((v - bend) / (0.06 + 0.12 * u), 2)) * Smooth(0.05, 0.75, u) * 0.5;
+  return {0.75, 1.0, 0.92, Clamp01(std::max(head, tail))};
+}
+
 // [SECTION] Music
 
 void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
@@ -748,7 +956,7 @@ int main(int argc, char** argv) {
       {"sunset.jpg", Sunset}, {"peaks.jpg", Peaks}, {"aurora.jpg", Aurora},
       {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon},
       {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}, {"hearth.jpg", Hearth}, {"meadow.jpg", Meadow},
-      {"tower.jpg", Tower}};
+      {"tower.jpg", Tower}, {"dusk_meadow.jpg", DuskMeadow}, {"valley.jpg", Valley}, {"forest.jpg", Forest}};
   std::vector<char> ok(pictures.size() + 2, 0);  // the pictures, the music, the sprites
   {
     // Declared before the workers, so that it outlives them: they read it until they are joined.
@@ -760,7 +968,15 @@ int main(int argc, char** argv) {
         if (w == 0) {
           ok[pictures.size() + 1] = PaintSprite(dir / "snowflake.png", 32, 32, Snowflake) &&
                                     PaintSprite(dir / "raindrop.png", 8, 64, Raindrop) &&
-                                    PaintSprite(dir / "wing.png", 128, 128, Wing);
+                                    PaintSprite(dir / "wing.png", 128, 128, Wing) &&
+                                    PaintSprite(dir / "fish.png", 64, 32, Fish) && PaintSprite(dir / "bird.png", 256, 32, Bird) &&
+                                    PaintSprite(dir / "firefly.png", 32, 32, Firefly) &&
+                                    PaintSprite(dir / "fog.png", 256, 128, FogPuff) &&
+                                    PaintSprite(dir / "lightning.png", 128, 256, Lightning) &&
+                                    PaintSprite(dir / "ray.png", 64, 256, Ray) && PaintSprite(dir / "blade.png", 16, 96, GrassBlade) &&
+                                    PaintSprite(dir / "flower.png", 32, 96, Flower) &&
+                                    PaintSprite(dir / "bolt_glow.png", 64, 64, BoltGlow) &&
+                                    PaintSprite(dir / "wisp.png", 128, 48, Wisp);
           const std::vector<std::uint8_t> wav = Music();
           std::ofstream out(dir / "music.wav", std::ios::binary | std::ios::trunc);
           out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));

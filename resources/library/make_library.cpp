@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "document/library_file.h"
+#include "resources/library/glow_effect.h"
 
 namespace {
 
@@ -440,6 +441,7 @@ int main(int argc, char** argv) {
         {"DDS", 93, FirePattern(2)},
         {"DDS", 95, Bolt({0.55, 0.75, 1, 1}, 41)},
         {"DDS", 98, Bolt({0.75, 0.45, 1, 1}, 47)},
+        {"RCDATA", 97, Bytes(GlowEffectText().begin(), GlowEffectText().end())},
     };
     const Bytes library = WriteResourceLibrary(entries);
     const std::filesystem::path output = argv[1];

@@ -13,6 +13,7 @@
 #include "particles/ds_flow_constructor.h"
 #include "slideshow/register_show_classes.h"
 #include "tests/document/archive_bytes.h"
+#include "tests/particles/stored_objects.h"
 
 namespace {
 
@@ -58,19 +59,8 @@ Bytes Rain(std::uint32_t a, std::uint32_t v) {
   return Cat({Str("DS_RainConstructor"), U32(1), Str("DS_FlowConstructor"), U32(a), FlowFields(a), SpriteSection(v)});
 }
 
-std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, std::size_t* left = nullptr) {
-  ResourceBuffer buffer(bytes);
-  ArchiveReader ar(buffer);
-  std::unique_ptr<DS_ABObj_Constructor> object = ReadConstructor(ar);
-  if (left != nullptr) *left = buffer.Remaining();
-  return object;
-}
-
-Bytes Write(const DS_ABObj_Constructor& object) {
-  ArchiveWriter writer;
-  object.Write(writer);
-  return writer.TakeBytes();
-}
+std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, std::size_t* left = nullptr) { return ReadObject(bytes, left); }
+Bytes Write(const DS_ABObj_Constructor& object) { return WriteObject(object); }
 
 class StoredFlows : public ::testing::Test {
  protected:

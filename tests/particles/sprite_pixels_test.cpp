@@ -11,6 +11,7 @@
 #include "particles/ds_sprite_array_obj.h"
 #include "platform/random/random.h"
 #include "tests/platform/gfx/gl_test_util.h"
+#include "tests/particles/slide_frames.h"
 #include "tests/slideshow/headless_slide_test.h"
 
 namespace {
@@ -45,16 +46,7 @@ class SpritePixels : public HeadlessSlideTest {
     return flow;
   }
 
-  FramePixels Frame(float time) {
-    show_->Update(time);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
-    show_->Render();
-    device_->EndScene();
-    FramePixels frame;
-    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    return frame;
-  }
+  FramePixels Frame(float time) { return DrawFrame(*device_, *show_, time); }
 
   const std::vector<Particle>& Sprites() const {
     return dynamic_cast<const DS_SpriteArrayObj&>(*show_->slides[0]->objects[0]).sprites;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/library_file.h"
+#include "platform/gfx/effect_format.h"
 #include "platform/image/picture.h"
 #include "platform/mesh/mesh_data.h"
 
@@ -61,7 +62,7 @@ TEST(ResourceLibrary, HoldsEveryPictureDecodedAtItsSize) {
     EXPECT_EQ(picture.height, e.height) << "picture " << e.id;
     EXPECT_EQ(picture.format, e.format) << "picture " << e.id;
   }
-  EXPECT_EQ(Library().Size(), 18u);
+  EXPECT_EQ(Library().Size(), 19u);  // with the meshes and the glow effect
 }
 
 // The falling code takes its glyph count from height ÷ width, so the strip is whole square cells, and
@@ -133,6 +134,18 @@ TEST(ResourceLibrary, MeshesLoadWithTheirShapes) {
     EXPECT_GE(v.tu, 0.0f);
     EXPECT_LE(v.tu, 1.0f);
   }
+}
+
+// The glow effect is ours, with the techniques and parameters the glowing sprites set.
+TEST(ResourceLibrary, GlowEffectHasItsTechniquesAndParameters) {
+  std::string error;
+  const std::optional<EffectDesc> glow = ParseEffect(Library().Find(kResourceTypeRcData, 97), &error);
+  ASSERT_TRUE(glow.has_value()) << error;
+  std::vector<std::string> techniques, params;
+  for (const EffectTechniqueDesc& t : glow->techniques) techniques.push_back(t.name);
+  for (const EffectParamDesc& p : glow->params) params.push_back(p.name);
+  EXPECT_EQ(techniques, (std::vector<std::string>{"Blend_Max", "Blend_Normal", "Blend_Screen", "Common"}));
+  EXPECT_EQ(params, (std::vector<std::string>{"Texture1", "Texture2", "BlendColor"}));
 }
 
 }  // namespace

@@ -325,4 +325,55 @@ TEST(SceneBuild, UnwritableOutputWritesNothing) {
   for (const auto& entry : fs::directory_iterator(dir)) EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
+// Every particle system beyond flows and rain: built with one field given, dumped with its version, that
+// field and its own defaults for the rest, and built back the same.
+TEST(SceneBuild, EveryParticleSystemBuildsFromItsFieldsAndDefaults) {
+  struct Case {
+    const char* object;   // as the scene gives it
+    const char* key;      // a field the class defaults, and its default
+    nlohmann::json value;
+  };
+  const Case cases[] = {
+      {R"({"class": "DS_FishConstructor", "cruiseX": 120.5})", "cruiseY", 50.0},
+      {R"({"class": "DS_BirdConstructor", "count": 7})", "cruiseX", 80.0},
+      {R"({"class": "DS_GhostConstructor", "count": 7})", "transparency", 50},
+      {R"({"class": "DS_StatObjConstructor", "placement": {"centreX": 300}, "angle": 45})", "version", 2},
+      {R"({"class": "DS_FlowerConstructor", "angle": 10})", "swayAngle", 1.5},
+      {R"({"class": "DS_DischargeConstructor", "cellCount": 4})", "angle", 0},
+      {R"({"class": "DS_DischargeFXConstructor", "endX": 700.0, "glowStrength": 150})", "effectFile",
+       {{"name", "common_res.dll"}, {"number", 97}}},
+      {R"({"class": "DS_SparkleConstructor", "fadeSpeed": 1.5})", "viewFlag", true},
+      {R"({"class": "DS_FogConstructor", "driftY": 5.0})", "alphaMin", 0.2f},
+      {R"({"class": "DS_LightingConstructor", "size": 300})", "blendMode", 1},
+      {R"({"class": "DS_GodRayConstructor", "rayAngle": 70})", "size", 32},
+      {R"({"class": "DS_GrassConstructor", "count": 200})", "swayAngle", 3.0},
+  };
+  const fs::path dir = Folder();
+  std::string objects;
+  for (const Case& c : cases) objects += (objects.empty() ? "" : ", ") + std::string(c.object);
+  Write(dir / "scene.json", R"({"slides": [{"layer": {"pictureLink": {"name": "common_res.dll", "number": 5}}, "objects": [)" +
+                                objects + "]}]}");
+  ASSERT_EQ(Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "doc.dds").string() + "'").exitCode, 0);
+  const ToolRun dump = Tool(dir, "dump '" + (dir / "doc.dds").string() + "'");
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const auto json = nlohmann::json::parse(dump.out);
+  const auto& built = json["slides"][0]["objects"];
+  ASSERT_EQ(built.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const nlohmann::json given = nlohmann::json::parse(cases[i].object);
+    SCOPED_TRACE(given.dump());
+    for (const auto& [key, value] : given.items()) {
+      if (value.is_object()) {
+        for (const auto& [k, v] : value.items()) EXPECT_EQ(built[i][key][k], v) << key << "." << k;
+      } else {
+        EXPECT_EQ(built[i][key], value) << key;
+      }
+    }
+    EXPECT_EQ(built[i][cases[i].key], cases[i].value) << cases[i].key;
+  }
+  Write(dir / "again.json", dump.out);
+  ASSERT_EQ(Tool(dir, "build '" + (dir / "again.json").string() + "' -o '" + (dir / "again.dds").string() + "'").exitCode, 0);
+  EXPECT_EQ(Read(dir / "doc.dds"), Read(dir / "again.dds"));
+}
+
 }  // namespace

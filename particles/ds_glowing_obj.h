@@ -1,0 +1,37 @@
+// The runtime object of a glow system. Each frame it draws the sprites three times: into a 512 × 512
+// glow target of its own (technique "Blend_Max", the overlay image as the glow's shape), then the
+// picture beneath with the glow laid over it ("Blend_Screen" for blend mode 1, otherwise
+// "Blend_Normal"), then the sprites themselves ("Common", the sprite image). It needs the background:
+// the slide hands it everything drawn before it, and its composite pass draws that back.
+//
+// The glow target is in the default pool: the object releases it before a device reset
+// (ReleaseDeviceObjects) and makes it again the next time it draws.
+#pragma once
+
+#include <memory>
+
+#include "layers/background_targets.h"
+#include "particles/ds_glow_effect_ctrl.h"
+#include "particles/particle_geom_array.h"
+#include "slideshow/ds_abobj.h"
+
+class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
+ public:
+  static constexpr UINT kTargetSize = 512;
+
+  // Takes the clone, makes its sprites and binds its effect and images.
+  explicit DS_GlowingObj(std::unique_ptr<DS_GlowEffectCtrl> clone);
+  ~DS_GlowingObj() override;
+
+  // Nothing without an effect or sprites.
+  void Render(DS_2D_Light& layer) override;
+  // The system's frame preparation, the sprites moved, the vertices written.
+  void Update(float time) override;
+  void Reposition() override {}
+  int NeedsBackground() override { return 1; }
+  bool HitTest(float, float) override { return false; }
+  void ReleaseDeviceObjects() override { target.Release(); }
+
+  DS_GlowEffectCtrl* glow = nullptr;  // NOTE: not owned; the clone, held by `constructor`
+  BackgroundTargets target;           // the glow target, made on first use
+};
