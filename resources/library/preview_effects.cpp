@@ -337,7 +337,11 @@ std::vector<Preview> Previews(Scene& scene) {
   const TexturePtr sunMask = MakeMask(device, ellipse(0.7f, 0.35f, 0.16f, 0.2f));
   const TexturePtr leftMask = MakeMask(device, [](float u, float) { return Smooth(0.52f, 0.48f, u); });
   const TexturePtr copyMask = MakeMask(device, ellipse(0.25f, 0.78f, 0.1f, 0.16f));
-  const TexturePtr campMask = MakeMask(device, ellipse(0.8f, 0.62f, 0.2f, 0.35f));
+  // A campfire: wide at the base, narrower at the top, soft all round.
+  const TexturePtr campMask = MakeMask(device, [](float u, float v) {
+    const float half = 0.1f * (0.35f + 0.65f * Smooth(0.3f, 0.66f, v));
+    return Smooth(half, half * 0.6f, std::abs(u - 0.8f)) * Smooth(0.67f, 0.63f, v);
+  });
 
   EffectPtr water = scene.Effect(90), waves = scene.Effect(77), light = scene.Effect(76), move = scene.Effect(91);
   EffectPtr under = scene.Effect(88), pattern = scene.Effect(78), copy = scene.Effect(75), fire = scene.Effect(92);

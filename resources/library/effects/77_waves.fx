@@ -28,7 +28,7 @@ glsl WavesOver
 vec3 Waves(vec2 uv) {
   float phase = 6.2831853 * (dot(uv, direction) * frequency + time);
   vec2 shifted = uv + direction_n * (amplitude * sin(phase));
-  float shade = 1.0 + 0.12 * cos(phase);
+  float shade = 1.0 + 0.06 * cos(phase);
   return texture(BackGroundSampler, shifted).rgb * shade;
 }
 void main() {
@@ -41,7 +41,7 @@ glsl WavesMixed
 vec3 Waves(vec2 uv) {
   float phase = 6.2831853 * (dot(uv, direction) * frequency + time);
   vec2 shifted = uv + direction_n * (amplitude * sin(phase));
-  float shade = 1.0 + 0.12 * cos(phase);
+  float shade = 1.0 + 0.06 * cos(phase);
   return texture(BackGroundSampler, shifted).rgb * shade;
 }
 void main() {

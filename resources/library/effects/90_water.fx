@@ -49,17 +49,17 @@ vec3 Water(vec2 uv) {
   vec2 square = uv * vec2(Scale.x / Scale.y, 1.0);
   float swell = dot(square, Direction1) + 1.5 * Time + 2.5 * (b1.x + b1.y);
   vec2 along = Direction1 / max(length(Direction1), 1e-4);
-  vec2 slope = bump * 0.6 + along * (0.35 * cos(swell));
+  vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
   vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
   float lens = max(P2.y - P2.x, 0.0);
   vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
-  vec3 normal = normalize(vec3(slope * 1.6, 1.0));
+  vec3 normal = normalize(vec3(slope * 4.0, 1.0));
   vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
   float facing = dot(normal.xy, toLight.xy);
-  float highlight = pow(max(dot(normal, toLight), 0.0), 6.0);
+  float highlight = pow(max(dot(normal, toLight), 0.0), 10.0);
   float shadow = 1.0 - Shadows * 0.6 * max(-facing, 0.0);
   vec3 tinted = seen * mix(vec3(1.0), Color, 0.25) * shadow;
-  return tinted + Color * (0.55 * highlight);
+  return tinted + Color * (0.8 * highlight);
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
@@ -76,17 +76,17 @@ vec3 Water(vec2 uv) {
   vec2 square = uv * vec2(Scale.x / Scale.y, 1.0);
   float swell = dot(square, Direction1) + 1.5 * Time + 2.5 * (b1.x + b1.y);
   vec2 along = Direction1 / max(length(Direction1), 1e-4);
-  vec2 slope = bump * 0.6 + along * (0.35 * cos(swell));
+  vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
   vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
   float lens = max(P2.y - P2.x, 0.0);
   vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
-  vec3 normal = normalize(vec3(slope * 1.6, 1.0));
+  vec3 normal = normalize(vec3(slope * 4.0, 1.0));
   vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
   float facing = dot(normal.xy, toLight.xy);
-  float highlight = pow(max(dot(normal, toLight), 0.0), 6.0);
+  float highlight = pow(max(dot(normal, toLight), 0.0), 10.0);
   float shadow = 1.0 - Shadows * 0.6 * max(-facing, 0.0);
   vec3 tinted = seen * mix(vec3(1.0), Color, 0.25) * shadow;
-  return tinted + Color * (0.55 * highlight);
+  return tinted + Color * (0.8 * highlight);
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;

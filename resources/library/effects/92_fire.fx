@@ -74,16 +74,17 @@ float Heat(vec2 uv) {
   vec2 at = vec2(uv.x + bend.x, clamp(uv.y + bend.y, 0.01, 0.99));
   vec4 flame = texture(PatternSampler, at);
   float heat = 0.5 * (flame.a + flame.g);
-  heat *= 0.75 + 0.5 * n3;
-  // The tongues thin out towards the top.
-  return clamp(heat - height * height * 0.35 * (1.0 - n1), 0.0, 1.0);
+  heat *= 0.55 + 0.9 * n3;
+  // The tongues thin out towards the top and part into separate licks.
+  return clamp(heat - height * (0.2 + 0.45 * (1.0 - n1)), 0.0, 1.0);
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord1).a;
   float heat = Heat(vTexCoord0);
-  vec3 colour = ColorK1 + ColorK2 * smoothstep(0.35, 0.85, heat);
-  colour += vec3(Brightness * 1.6 * pow(heat, 3.0));
-  float alpha = smoothstep(0.06, 0.5, heat) * clamp(1.0 + Density, 0.0, 2.0);
+  // Cool colour at the edges of the tongues, hot towards the core, glowing white where hottest.
+  vec3 colour = ColorK1 + ColorK2 * smoothstep(0.25, 0.95, heat);
+  colour += vec3(Brightness * 2.0 * smoothstep(0.8, 1.0, heat));
+  float alpha = smoothstep(0.1, 0.5, heat) * clamp(1.0 + Density, 0.0, 2.0);
   alpha *= smoothstep(1.0, 0.96, vTexCoord0.y);
   fragColor = vec4(min(colour, 1.0), clamp(alpha, 0.0, 1.0) * mask);
 }
@@ -106,8 +107,9 @@ void main() {
   vec4 flame;
   vec2 uv = vec2(vTexCoord0.x * 3.0, vTexCoord0.y / 0.95);
   float heat = Heat(uv, flame);
-  vec3 colour = flame.rgb * (0.8 + 0.6 * heat) + vec3(0.35 * pow(heat, 3.0));
-  float alpha = smoothstep(0.06, 0.5, heat);
+  // The pattern's own colours, lifted at the thin edges so that the tips are flame, not smoke.
+  vec3 colour = max(flame.rgb * (0.8 + 0.6 * heat), vec3(0.9, 0.28, 0.03)) + vec3(0.35 * pow(heat, 3.0));
+  float alpha = smoothstep(0.1, 0.55, heat);
   fragColor = vec4(min(colour, 1.0), alpha);
 }
 end
