@@ -482,17 +482,29 @@ int Run(const ResourceLibrary& library, const std::filesystem::path& outdir, boo
   device->BeginScene();
   FramePixels frame;
   if (bench) {
-    constexpr int kDraws = 20;
+    // The fastest of several short batches, each ended by reading the frame back so that the GPU has
+    // finished: the machine is shared, and the fastest batch is the one least disturbed.
+    constexpr int kBatches = 7, kDraws = 4;
     const auto time = [&](const std::function<void()>& draw) {
       draw();
       device->ReadSurface(device->GetBackBuffer(), &frame);
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kDraws; ++i) draw();
-      device->ReadSurface(device->GetBackBuffer(), &frame);
-      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kDraws;
+      double best = 1e9;
+      for (int batch = 0; batch < kBatches; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDraws; ++i) draw();
+        device->ReadSurface(device->GetBackBuffer(), &frame);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kDraws);
+      }
+      return best;
     };
-    std::printf("%-24s %8.2f ms\n", "plain picture", time([&] { scene.DrawPicture(nullptr); }));
-    for (Preview& p : previews) std::printf("%-24s %8.2f ms\n", p.name.c_str(), time([&] { p.draw(scene, 1.25f); }));
+    std::printf("%-26s %8.2f ms\n", "plain picture", time([&] { scene.DrawPicture(nullptr); }));
+    // What blending itself costs, for comparison with the "Main" techniques, which blend.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    std::printf("%-26s %8.2f ms\n", "plain picture, blended", time([&] { scene.DrawPicture(nullptr); }));
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    for (Preview& p : previews) std::printf("%-26s %8.2f ms\n", p.name.c_str(), time([&] { p.draw(scene, 1.25f); }));
     return 0;
   }
   std::filesystem::create_directories(outdir);

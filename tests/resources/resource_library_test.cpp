@@ -61,7 +61,7 @@ TEST(ResourceLibrary, HoldsEveryPictureDecodedAtItsSize) {
     EXPECT_EQ(picture.height, e.height) << "picture " << e.id;
     EXPECT_EQ(picture.format, e.format) << "picture " << e.id;
   }
-  EXPECT_EQ(Library().Size(), 18u);
+  EXPECT_EQ(Library().Size(), 18u + 9u) << "18 pictures and meshes, and the 9 effects";
 }
 
 // The falling code takes its glyph count from height ÷ width, so the strip is whole square cells, and
