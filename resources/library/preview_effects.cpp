@@ -404,6 +404,24 @@ std::vector<Preview> Previews(Scene& scene) {
       s.DrawPicture(copy.get());
     }});
   }
+  // The stored values of the shipped scene's water and wave brushes.
+  previews.push_back({"90_water_stored_a", false, [=](Scene& s, float t) {
+    s.SetBrush(*water, lakeMask, 44 * 0.02f, false);
+    water->SetTexture("BumpMap", waterBump);
+    SetWater(*water, t, 100, 19, 100, 93, 100, 0xCC);
+    s.DrawPicture(water.get());
+  }});
+  previews.push_back({"90_water_stored_b", false, [=](Scene& s, float t) {
+    s.SetBrush(*water, lakeMask, 50 * 0.02f, false);
+    water->SetTexture("BumpMap", waterBump);
+    SetWater(*water, t, 54, 52, 56, 104, 0, 0xFFFFFF);
+    s.DrawPicture(water.get());
+  }});
+  previews.push_back({"77_waves_stored", false, [=](Scene& s, float t) {
+    s.SetBrush(*waves, lakeMask, 1, false);
+    SetWaves(*waves, t, 12, 31, 159, true);
+    s.DrawPicture(waves.get());
+  }});
   previews.push_back({"92_fire_brush", false, [=](Scene& s, float t) {
     SetFireStep(s, *fire, firePattern, fireNoise, t);
     Set2(*fire, "bg_scale_factor", 1, 1);

@@ -8,7 +8,7 @@ tessaloom-effect 1
 //     offset in uv, so the pattern of shifts keeps swirling even where the map drifts slowly;
 //   - swells along "Direction1" (its length is the wave number across the picture height), bent by the
 //     bump map so that they are not ruler-straight.
-// The picture is read through the slope (the lens strength is P2.y - P2.x, which grows with the
+// The picture is read through the slope (the lens strength follows P2.y - P2.x, which grows with the
 // brush's lens value; P1 carries the same value and is kept for the brush's parameter set). Light
 // comes from the half vector "Vhalf": a highlight on slopes that face it, in "Color", which also tints
 // the water a little; "Shadows" darkens the slopes that face away.
@@ -51,13 +51,14 @@ vec3 Water(vec2 uv) {
   vec2 along = Direction1 / max(length(Direction1), 1e-4);
   vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
   vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
-  float lens = max(P2.y - P2.x, 0.0);
+  float lens = 0.18 * sqrt(max(P2.y - P2.x, 0.0));
   vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
   vec3 normal = normalize(vec3(slope * 4.0, 1.0));
   vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
-  float facing = dot(normal.xy, toLight.xy);
+  // Shadows follow the small ripples of the map, not the long swells, so they stay fine-grained.
+  float facing = 0.5 * dot(bump, normalize(toLight.xy + vec2(1e-4)));
   float highlight = pow(max(dot(normal, toLight), 0.0), 10.0);
-  float shadow = 1.0 - Shadows * 0.6 * max(-facing, 0.0);
+  float shadow = 1.0 - Shadows * 0.4 * max(-facing, 0.0);
   vec3 tinted = seen * mix(vec3(1.0), Color, 0.25) * shadow;
   return tinted + Color * (0.8 * highlight);
 }
@@ -79,13 +80,14 @@ vec3 Water(vec2 uv) {
   vec2 along = Direction1 / max(length(Direction1), 1e-4);
   vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
   vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
-  float lens = max(P2.y - P2.x, 0.0);
+  float lens = 0.18 * sqrt(max(P2.y - P2.x, 0.0));
   vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
   vec3 normal = normalize(vec3(slope * 4.0, 1.0));
   vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
-  float facing = dot(normal.xy, toLight.xy);
+  // Shadows follow the small ripples of the map, not the long swells, so they stay fine-grained.
+  float facing = 0.5 * dot(bump, normalize(toLight.xy + vec2(1e-4)));
   float highlight = pow(max(dot(normal, toLight), 0.0), 10.0);
-  float shadow = 1.0 - Shadows * 0.6 * max(-facing, 0.0);
+  float shadow = 1.0 - Shadows * 0.4 * max(-facing, 0.0);
   vec3 tinted = seen * mix(vec3(1.0), Color, 0.25) * shadow;
   return tinted + Color * (0.8 * highlight);
 }
