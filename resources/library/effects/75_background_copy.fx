@@ -25,7 +25,6 @@ state ALPHABLENDENABLE FALSE
 glsl CopyOver
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  if (mask <= 0.0) discard;  // outside the painted area: nothing to draw, nothing to blend
   vec3 copy = texture(BackGroundSampler, vTexCoord0 + offset - 0.5).rgb;
   fragColor = vec4(copy, mask);
 }

@@ -29,7 +29,6 @@ vec3 Lit(vec3 c) {
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  if (mask <= 0.0) discard;  // outside the painted area: nothing to draw, nothing to blend
   vec3 background = texture(BackGroundSampler, vTexCoord0).rgb;
   fragColor = vec4(Lit(background), mask);
 }

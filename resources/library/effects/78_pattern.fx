@@ -27,7 +27,6 @@ state ALPHABLENDENABLE FALSE
 glsl PatternOver
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  if (mask <= 0.0) discard;  // outside the painted area: nothing to draw, nothing to blend
   vec2 square = vec2(vTexCoord0.x * scale.x, vTexCoord0.y);
   // Direct3D's row vector times the 2 × 2 matrix.
   vec2 turned = vec2(dot(square, coord_transf.xz), dot(square, coord_transf.yw));

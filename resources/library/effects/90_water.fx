@@ -64,7 +64,6 @@ vec3 Water(vec2 uv) {
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  if (mask <= 0.0) discard;  // outside the painted area: nothing to draw, nothing to blend
   fragColor = vec4(Water(vTexCoord0), mask);
 }
 end

@@ -21,7 +21,6 @@ state ALPHABLENDENABLE FALSE
 glsl MoveOver
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  if (mask <= 0.0) discard;  // outside the painted area: nothing to draw, nothing to blend
   vec3 moved = texture(BackGroundSampler, vTexCoord0 - Direction * mask).rgb;
   fragColor = vec4(moved, mask);
 }

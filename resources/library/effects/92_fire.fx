@@ -80,7 +80,6 @@ float Heat(vec2 uv) {
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord1).a;
-  if (mask <= 0.0) discard;  // outside the painted area: nothing to draw, nothing to blend
   float heat = Heat(vTexCoord0);
   // Cool colour at the edges of the tongues, hot towards the core, glowing white where hottest.
   vec3 colour = ColorK1 + ColorK2 * smoothstep(0.25, 0.95, heat);
