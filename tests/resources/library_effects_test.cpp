@@ -128,11 +128,12 @@ class LibraryEffectsTest : public ::testing::Test {
     return OwnTextureFromMemory(*device_, Library().Find(kResourceTypeDds, id));
   }
 
-  // The picture quad, plain (null) or through every pass of the effect's current technique.
-  void DrawQuad(Effect* effect) {
+  // A quad (the picture's unless given), plain (null) or through every pass of the effect's current
+  // technique.
+  void DrawQuad(Effect* effect, const VertexBufferPtr& quad = nullptr) {
     device_->SetTexture(0, picture_);
     device_->SetFVF(kFvfXyzTex);
-    device_->SetStreamSource(0, quad_, 0, sizeof(VertexXyzTex));
+    device_->SetStreamSource(0, quad ? quad : quad_, 0, sizeof(VertexXyzTex));
     if (!effect) {
       device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
       return;
@@ -303,16 +304,7 @@ TEST_F(LibraryEffectsTest, FlamesBurnAtTheBaseAndFadeToClearTips) {
   VertexBufferPtr flames = MakeVertices<VertexXyzTex>(
       *device_, {{0, 0, 0, 0, 0}, {kW, 0, 0, 1, 0}, {0, kH, 0, 0, 0.95f}, {kW, kH, 0, 1, 0.95f}}, kFvfXyzTex);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1, 0);
-  device_->SetFVF(kFvfXyzTex);
-  device_->SetStreamSource(0, flames, 0, sizeof(VertexXyzTex));
-  UINT passes = 0;
-  ASSERT_EQ(fire->Begin(&passes, 0), D3D_OK);
-  for (UINT pass = 0; pass < passes; ++pass) {
-    fire->BeginPass(pass);
-    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-    fire->EndPass();
-  }
-  fire->End();
+  DrawQuad(fire.get(), flames);
   const FramePixels frame = Frame();
   const auto litIn = [&](UINT y0, UINT y1) {
     int lit = 0;
