@@ -324,6 +324,7 @@ struct Preview {
   std::string name;
   bool fx;
   std::function<void(Scene&, float)> draw;
+  bool benchOnly = false;  // a whole-screen draw for the timings, no frames
 };
 
 std::vector<Preview> Previews(Scene& scene) {
@@ -422,7 +423,8 @@ std::vector<Preview> Previews(Scene& scene) {
     SetWaves(*waves, t, 12, 31, 159, true);
     s.DrawPicture(waves.get());
   }});
-  previews.push_back({"92_fire_brush", false, [=](Scene& s, float t) {
+  // The fire brush's grid over the corners (top left, bottom left, top right, bottom right).
+  const auto fireBrush = [=](Scene& s, float t, const float (&corners)[4][2]) {
     SetFireStep(s, *fire, firePattern, fireNoise, t);
     Set2(*fire, "bg_scale_factor", 1, 1);
     Set3(*fire, "ColorK1", 1, 0, 0);
@@ -432,25 +434,27 @@ std::vector<Preview> Previews(Scene& scene) {
     fire->SetTexture("Mask", campMask);
     fire->SetTexture("Background", s.picture);
     fire->SetTechnique("Main");
-    const float corners[4][2] = {{0.70f * w, 0.30f * h}, {0.70f * w, 0.66f * h}, {0.90f * w, 0.30f * h}, {0.90f * w, 0.66f * h}};
     std::vector<Vertex> vertices;
     std::vector<std::uint16_t> indices;
     FireGrid(corners, &vertices, &indices);
     s.Draw(vertices, indices, fire.get());
+  };
+  previews.push_back({"92_fire_brush", false, [=](Scene& s, float t) {
+    fireBrush(s, t, {{0.70f * w, 0.30f * h}, {0.70f * w, 0.66f * h}, {0.90f * w, 0.30f * h}, {0.90f * w, 0.66f * h}});
   }});
-  const auto flames = [=](Scene& s, float t) {
+  previews.push_back({"92_fire_brush_whole", false, [=](Scene& s, float t) {
+    fireBrush(s, t, {{0, 0}, {0, h}, {w, 0}, {w, h}});
+  }, true});
+  // The flame layer's quad from `top` down to the bottom of the picture.
+  const auto flameQuad = [=](Scene& s, float t, float top) {
     SetFireStep(s, *fire, flamePattern, fireNoise, t);
     fire->SetTechnique("AsEffect");
-    const float top = 0.35f * h;
     s.Draw({{0, top, 0, 0, 0}, {w, top, 0, 1, 0}, {0, h, 0, 0, 0.95f}, {w, h, 0, 1, 0.95f}}, {}, fire.get());
   };
+  const auto flames = [=](Scene& s, float t) { flameQuad(s, t, 0.35f * h); };
   previews.push_back({"92_fire_flames", false, flames});
-  previews.push_back({"63_haze", false, [=](Scene& s, float t) {
-    // The slide with its flames goes into the capture, then comes back through the haze.
-    s.device.PushRenderTarget(capture->GetSurfaceLevel(0));
-    s.DrawPicture(nullptr);
-    flames(s, t);
-    s.device.PopRenderTarget();
+  previews.push_back({"92_fire_flames_whole", false, [=](Scene& s, float t) { flameQuad(s, t, 0); }, true});
+  const auto drawHaze = [=](Scene& s, float t) {
     haze->SetTexture("SceneTex", capture);
     haze->SetTexture("Bumpmap", hazeBump);
     haze->SetFloat("stenght", 25 * 0.002f * 0.05f);
@@ -459,7 +463,17 @@ std::vector<Preview> Previews(Scene& scene) {
     const float b = 1.0f - 88 * 0.009f;
     Set2(*haze, "bump_scale", b, b * h / w);
     s.DrawPicture(haze.get());
+  };
+  previews.push_back({"63_haze", false, [=](Scene& s, float t) {
+    // The slide with its flames goes into the capture, then comes back through the haze.
+    s.device.PushRenderTarget(capture->GetSurfaceLevel(0));
+    s.DrawPicture(nullptr);
+    flames(s, t);
+    s.device.PopRenderTarget();
+    drawHaze(s, t);
   }});
+  // The haze draw alone, over a capture made before.
+  previews.push_back({"63_haze_alone", false, drawHaze, true});
   return previews;
 }
 
@@ -527,6 +541,7 @@ int Run(const ResourceLibrary& library, const std::filesystem::path& outdir, boo
   }
   std::filesystem::create_directories(outdir);
   for (Preview& p : previews) {
+    if (p.benchOnly) continue;
     for (const float t : {0.0f, 0.5f, 1.0f, 1.5f}) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF00FF, 1, 0);
       if (!p.fx) scene.DrawPicture(nullptr);
