@@ -97,7 +97,8 @@ float Heat(vec2 uv, out vec4 flame) {
   float n3 = texture(NoiseSampler, uv * vec2(4.9, 3.1) + vec2(0.67, 0.13) + c13 * 0.45).r;
   float height = 1.0 - uv.y;
   vec2 bend = vec2((n1 - 0.5) * 0.55 + (n2 - 0.5) * 0.3, (n2 - 0.5) * 0.45 + (n3 - 0.5) * 0.2) * height;
-  vec2 at = vec2(uv.x + bend.x, clamp(uv.y + bend.y, 0.01, 0.99));
+  // A sideways wander that stays at the base too, so that the repeated pattern does not show.
+  vec2 at = vec2(uv.x + bend.x + 0.2 * (n2 - 0.5), clamp(uv.y + bend.y, 0.01, 0.99));
   flame = texture(PatternSampler, at);
   float heat = 0.5 * (flame.a + flame.g);
   heat *= 0.75 + 0.5 * n3;
