@@ -1,12 +1,14 @@
 // Writes the shared resource library, common_res.dll: every picture and mesh is drawn or modelled here,
 // so the repository holds no binary art for it.
 //
-//   make_library OUTPUT
+//   make_library OUTPUT [EFFECTS]
 //
-// Pictures are uncompressed 32-bit TGA (top row first), bump maps V8U8 DDS, meshes text .x files. The
-// output is written to OUTPUT.tmp and renamed, so a failed run leaves no half-written library.
+// Pictures are uncompressed 32-bit TGA (top row first), bump maps V8U8 DDS, meshes text .x files.
+// Effects are the text files in the folder EFFECTS, stored unchanged as RCDATA under the number their
+// name starts with ("90_water.fx" is effect 90). The output is written to OUTPUT.tmp and renamed, so a failed run leaves no half-written library.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -414,15 +418,40 @@ Bytes ClockMesh() {
   return XFile(vertices, faces);
 }
 
+// --- effects ----------------------------------------------------------------------------------------
+
+// The effect files of `folder` as RCDATA entries, in the order of their ids. A .fx file whose name does
+// not start with an id from 1 to 65535, or two files with one id, stop the build.
+std::vector<LibraryEntry> Effects(const std::filesystem::path& folder) {
+  std::vector<LibraryEntry> entries;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (file.path().extension() != ".fx") continue;
+    const std::string name = file.path().filename().string();
+    std::size_t digits = 0;
+    while (digits < name.size() && digits < 6 && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
+    const unsigned long id = digits ? std::stoul(name.substr(0, digits)) : 0;
+    if (id == 0 || id > 65535) throw std::runtime_error("effect file without an id: " + name);
+    std::ifstream in(file.path(), std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) throw std::runtime_error("cannot read " + file.path().string());
+    entries.push_back({"RCDATA", static_cast<std::uint16_t>(id), std::move(bytes)});
+  }
+  std::sort(entries.begin(), entries.end(), [](const LibraryEntry& a, const LibraryEntry& b) { return a.id < b.id; });
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (entries[i].id == entries[i - 1].id) throw std::runtime_error("two effect files for id " + std::to_string(entries[i].id));
+  }
+  return entries;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_library OUTPUT\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_library OUTPUT [EFFECTS]\n");
     return 2;
   }
   try {
-    const std::vector<LibraryEntry> entries{
+    std::vector<LibraryEntry> entries{
         {"DDS", 5, Landscape()},
         {"DDS", 6, ButterflyBody()},
         {"DDS", 7, FirePattern(1)},
@@ -443,6 +472,9 @@ int main(int argc, char** argv) {
         {"DDS", 98, Bolt({0.75, 0.45, 1, 1}, 47)},
         {"RCDATA", 97, Bytes(GlowEffectText().begin(), GlowEffectText().end())},
     };
+    if (argc == 3) {
+      for (LibraryEntry& effect : Effects(argv[2])) entries.push_back(std::move(effect));
+    }
     const Bytes library = WriteResourceLibrary(entries);
     const std::filesystem::path output = argv[1];
     const std::filesystem::path temporary = output.string() + ".tmp";

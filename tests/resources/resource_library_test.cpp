@@ -62,7 +62,7 @@ TEST(ResourceLibrary, HoldsEveryPictureDecodedAtItsSize) {
     EXPECT_EQ(picture.height, e.height) << "picture " << e.id;
     EXPECT_EQ(picture.format, e.format) << "picture " << e.id;
   }
-  EXPECT_EQ(Library().Size(), 19u);  // with the meshes and the glow effect
+  EXPECT_EQ(Library().Size(), 18u + 1u + 9u) << "18 pictures and meshes, the glow effect and 9 brush effects";
 }
 
 // The falling code takes its glyph count from height ÷ width, so the strip is whole square cells, and

@@ -1,0 +1,98 @@
+tessaloom-effect 1
+// Water: a rippling surface over the painted area that refracts the picture and catches the light.
+//
+// The surface slope is built from three parts:
+//   - the bump map, read twice at "Scale" (square tiles on the picture), one copy drifting along
+//     "Direction2" with "Time" and a finer one against it;
+//   - the bump vector turned by "BampTrans" (m × a rotation the brush spins): this is the refraction
+//     offset in uv, so the pattern of shifts keeps swirling even where the map drifts slowly;
+//   - swells along "Direction1" (its length is the wave number across the picture height), bent by the
+//     bump map so that they are not ruler-straight.
+// The picture is read through the slope (the lens strength follows P2.y - P2.x, which grows with the
+// brush's lens value; P1 carries the same value and is kept for the brush's parameter set). Light
+// comes from the half vector "Vhalf": a highlight on slopes that face it, in "Color", which also tints
+// the water a little; "Shadows" darkens the slopes that face away.
+parameter texture Background
+parameter texture Mask
+parameter texture BumpMap
+parameter float2 Scale 1.778 1
+parameter float4 BampTrans 0.02 0 0 0.02
+parameter float3 P1 -0.998 -1 -0.998
+parameter float3 P2 1 1.0327 1
+parameter float Time 0
+parameter float2 Direction1 -34.5 -28.9
+parameter float2 Direction2 -0.0019 -0.0016
+parameter float Shadows 0
+parameter float3 Color 1 1 1
+parameter float3 Vhalf 0.447 0.894 0
+sampler BackGroundSampler Background address=mirror
+sampler MaskSampler Mask address=clamp
+sampler BumpMapSampler BumpMap address=wrap
+
+technique Main
+pass P0 fragment=WaterOver
+state ALPHABLENDENABLE TRUE
+state SRCBLEND SRCALPHA
+state DESTBLEND INVSRCALPHA
+
+technique MainFX
+pass P0 fragment=WaterMixed
+state ALPHABLENDENABLE FALSE
+
+glsl WaterOver
+vec3 Water(vec2 uv) {
+  vec2 tiles = uv * Scale;
+  vec2 b1 = texture(BumpMapSampler, tiles + Direction2 * Time * 40.0).rg;
+  vec2 b2 = texture(BumpMapSampler, tiles * 2.3 + vec2(0.37, 0.61) - Direction2 * Time * 55.0).rg;
+  vec2 bump = b1 + 0.5 * vec2(-b2.y, b2.x);
+  // The swells: phase across the picture, in units of its height so that they stay round.
+  vec2 square = uv * vec2(Scale.x / Scale.y, 1.0);
+  float swell = dot(square, Direction1) + 1.5 * Time + 2.5 * (b1.x + b1.y);
+  vec2 along = Direction1 / max(length(Direction1), 1e-4);
+  vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
+  vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
+  float lens = 0.18 * sqrt(max(P2.y - P2.x, 0.0));
+  vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
+  vec3 normal = normalize(vec3(slope * 4.0, 1.0));
+  vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
+  // Shadows follow the small ripples of the map, not the long swells, so they stay fine-grained.
+  float facing = 0.5 * dot(bump, normalize(toLight.xy + vec2(1e-4)));
+  float highlight = pow(max(dot(normal, toLight), 0.0), 10.0);
+  float shadow = 1.0 - Shadows * 0.4 * max(-facing, 0.0);
+  vec3 tinted = seen * mix(vec3(1.0), Color, 0.25) * shadow;
+  return tinted + Color * (0.8 * highlight);
+}
+void main() {
+  float mask = texture(MaskSampler, vTexCoord0).a;
+  fragColor = vec4(Water(vTexCoord0), mask);
+}
+end
+
+glsl WaterMixed
+vec3 Water(vec2 uv) {
+  vec2 tiles = uv * Scale;
+  vec2 b1 = texture(BumpMapSampler, tiles + Direction2 * Time * 40.0).rg;
+  vec2 b2 = texture(BumpMapSampler, tiles * 2.3 + vec2(0.37, 0.61) - Direction2 * Time * 55.0).rg;
+  vec2 bump = b1 + 0.5 * vec2(-b2.y, b2.x);
+  vec2 square = uv * vec2(Scale.x / Scale.y, 1.0);
+  float swell = dot(square, Direction1) + 1.5 * Time + 2.5 * (b1.x + b1.y);
+  vec2 along = Direction1 / max(length(Direction1), 1e-4);
+  vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
+  vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
+  float lens = 0.18 * sqrt(max(P2.y - P2.x, 0.0));
+  vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
+  vec3 normal = normalize(vec3(slope * 4.0, 1.0));
+  vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
+  // Shadows follow the small ripples of the map, not the long swells, so they stay fine-grained.
+  float facing = 0.5 * dot(bump, normalize(toLight.xy + vec2(1e-4)));
+  float highlight = pow(max(dot(normal, toLight), 0.0), 10.0);
+  float shadow = 1.0 - Shadows * 0.4 * max(-facing, 0.0);
+  vec3 tinted = seen * mix(vec3(1.0), Color, 0.25) * shadow;
+  return tinted + Color * (0.8 * highlight);
+}
+void main() {
+  float mask = texture(MaskSampler, vTexCoord0).a;
+  vec3 background = texture(BackGroundSampler, vTexCoord0).rgb;
+  fragColor = vec4(mix(background, Water(vTexCoord0), mask), 1.0);
+}
+end
