@@ -100,12 +100,15 @@ void DS_FX_Constructor::DrawThrough(DS_2D_Light& layer) {
   effect->SetTechnique(fx ? "MainFX" : "Main");
   effect->SetTexture("Mask", mask);
   effect->SetTexture("Background", layer.GetBackground());
-  if (fx) return layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
-  // Over the picture, only the part the mask covers needs drawing.
-  if (maskBounds.Empty()) return;
+  const MaskBounds& b = maskBounds;
+  const bool wholePicture = b.left <= 0.0f && b.top <= 0.0f && b.right >= 1.0f && b.bottom >= 1.0f;
+  if (fx && wholePicture) return layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
+  // Over a copy the brush hands on everything drawn before it: a plain copy does that outside the mask,
+  // which costs far less than the effect would there; the effect draws only the part the mask covers.
+  if (fx) CopyBackground(layer);
+  if (b.Empty()) return;
   const auto w = static_cast<float>(layer.PictureWidth()), h = static_cast<float>(layer.PictureHeight());
   if (w != maskQuadWidth_ || h != maskQuadHeight_ || !maskQuad_.vertexBuffer) {
-    const MaskBounds& b = maskBounds;
     maskQuad_.vertices = {DX_V::PT{b.left * w, b.bottom * h, 0.0f, b.left, b.bottom},
                           DX_V::PT{b.left * w, b.top * h, 0.0f, b.left, b.top},
                           DX_V::PT{b.right * w, b.bottom * h, 0.0f, b.right, b.bottom},
@@ -119,10 +122,14 @@ void DS_FX_Constructor::DrawThrough(DS_2D_Light& layer) {
 }
 
 void DS_FX_Constructor::DrawNothing(DS_2D_Light& layer) {
+  // A brush drawn onto a copy must still hand on what lies beneath, or the copy stays black.
+  if (effectMode.Get() != 0) CopyBackground(layer);
+}
+
+void DS_FX_Constructor::CopyBackground(DS_2D_Light& layer) {
   Device* device = CurrentDevice();
   QuadMesh<DX_V::PT>& quad = layer.GetPictureQuad();
-  // A brush drawn onto a copy must still hand on what lies beneath, or the copy stays black.
-  if (effectMode.Get() == 0 || device == nullptr || !quad.vertexBuffer) return;
+  if (device == nullptr || !quad.vertexBuffer) return;
   DWORD blend = 0;
   device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

@@ -9,7 +9,8 @@
 //
 // Effect mode 0 draws technique "Main" over the picture as it stands, with "Background" the picture
 // itself; any other mode draws "MainFX" with "Background" a copy of everything drawn before the brush,
-// which the slide makes for it (NeedsBackground). Brushes that share an effect file share one effect and
+// which the slide makes for it (NeedsBackground); outside the mask's bounds a "MainFX" brush hands the
+// copy on unchanged with a plain draw. Brushes that share an effect file share one effect and
 // set every parameter again right before they draw.
 //
 // A brush whose effect or mask is missing, or whose mask is not a 512 × 512 A8 picture, draws nothing
@@ -82,6 +83,8 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   void DrawThrough(DS_2D_Light& layer);
   // The draw when the brush cannot: "MainFX" copies the background through, "Main" draws nothing.
   void DrawNothing(DS_2D_Light& layer);
+  // The background drawn over the picture quad as it is, opaque.
+  void CopyBackground(DS_2D_Light& layer);
 
  private:
   BrushRecord brush;
