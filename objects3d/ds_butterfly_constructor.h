@@ -1,7 +1,7 @@
 // Butterflies: a body with two wings that flutter about the view rectangle, turning, speeding up and
 // slowing down, gliding, banking into turns and bobbing with each wing beat.
 //
-// Part 0 is the body (body mesh and texture) at every instance's root frame; part 1 the wing (the
+// The first mesh part (index 0) is the body (body mesh and texture) at every instance's root frame; part 1 the wing (the
 // inherited mesh and texture), two-sided, at both wing frames of every instance. AC_Butterfly moves the
 // root frame once per frame by the clone's effect clock (`step`, `elapsed`) and sets the two wings'
 // matrices; AC_ButterflyWing puts a wing's matrix into its frame.

@@ -2,7 +2,7 @@
 //
 // An instance is the clock face (the root frame, held at the clock rectangle's centre and the size by
 // AC_Static) with the hour hand and then the minute hand below it (AC_ClockArrow), both the clock mesh
-// flattened into bars. Part 0 draws the face with the face texture (the inherited texture), part 1 the
+// flattened into bars. Mesh part 0 draws the face with the face texture (the inherited texture), part 1 the
 // hands with the hands texture; both are two-sided.
 //
 // Stored as "DS_ClockConstructor" version 1: the clock rectangle, the hands texture link, then the
