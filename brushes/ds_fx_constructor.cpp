@@ -21,16 +21,14 @@ DS_FX_Constructor::DS_FX_Constructor(unsigned speedValue, float speedScale, int 
 
 DS_FX_Constructor::DS_FX_Constructor(const DS_FX_Constructor& other)
     : DS_ABObj_Constructor(other),
-      speed(other.speed.Get(), other.speed.Scale(), other.speed.Offset()),
+      speed(other.speed),
       effectMode(other.effectMode.Get()),
       effectFile(other.effectFile.Name(), other.effectFile.Number()),
-      scale(other.scale.Get(), other.scale.Scale(), other.scale.Offset()),
+      scale(other.scale),
       mask(other.mask),
       effect(other.effect),
       maskBounds(other.maskBounds),
-      brush(other.brush) {
-  speed.TakeClock(other.speed);
-}
+      brush(other.brush) {}
 
 DS_FX_Constructor::~DS_FX_Constructor() = default;
 

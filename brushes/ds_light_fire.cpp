@@ -27,7 +27,7 @@ DS_LightFX::DS_LightFX() : DS_FX_Constructor(40, 1.0f, 76) {}
 
 DS_LightFX::DS_LightFX(const DS_LightFX& other)
     : DS_FX_Constructor(other),
-      intensity(other.intensity.Get(), other.intensity.Scale(), other.intensity.Offset()),
+      intensity(other.intensity),
       lightMode(other.lightMode.Get()) {}
 
 void DS_LightFX::Read(DS_IOF_Virtual& ar, std::uint32_t) {
@@ -76,9 +76,9 @@ DS_FireFX::DS_FireFX(const DS_FireFX& other)
       pattern(other.pattern.Name(), other.pattern.Number()),
       noise(other.noise.Name(), other.noise.Number()),
       reservedValue(other.reservedValue.Get()),
-      density(other.density.Get(), other.density.Scale(), other.density.Offset()),
-      brightness(other.brightness.Get(), other.brightness.Scale(), other.brightness.Offset()),
-      patternRepeat(other.patternRepeat.Get(), other.patternRepeat.Scale(), other.patternRepeat.Offset()),
+      density(other.density),
+      brightness(other.brightness),
+      patternRepeat(other.patternRepeat),
       patternTexture(other.patternTexture),
       noiseTexture(other.noiseTexture) {
   for (int i = 0; i < 4; ++i) fireQuad.corners[i].Set(other.fireQuad.corners[i].Get());

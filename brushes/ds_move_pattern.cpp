@@ -29,7 +29,7 @@ DS_DirectionBased::DS_DirectionBased(unsigned amountValue, float amountScale, un
 
 DS_DirectionBased::DS_DirectionBased(const DS_DirectionBased& other)
     : DS_FX_Constructor(other),
-      amount(other.amount.Get(), other.amount.Scale(), other.amount.Offset()),
+      amount(other.amount),
       direction(other.direction.Get()) {
   listeners_.push_back(BindMethod(direction, *this, &DS_DirectionBased::Recompute));
   Recompute();
@@ -96,9 +96,9 @@ DS_PatternBrush::DS_PatternBrush(const DS_PatternBrush& other)
       flipV(other.flipV.Get()),
       flipU(other.flipU.Get()),
       angle(other.angle.Get()),
-      patternSize(other.patternSize.Get(), other.patternSize.Scale(), other.patternSize.Offset()),
-      shiftX(other.shiftX.Get(), other.shiftX.Scale(), other.shiftX.Offset()),
-      shiftY(other.shiftY.Get(), other.shiftY.Scale(), other.shiftY.Offset()),
+      patternSize(other.patternSize),
+      shiftX(other.shiftX),
+      shiftY(other.shiftY),
       frames(other.frames),
       delays(other.delays),
       patternWidth(other.patternWidth),

@@ -26,8 +26,8 @@ DS_WavesFX::DS_WavesFX() : DS_FX_Constructor(25, 1.0f, 77) { Listen(); }
 
 DS_WavesFX::DS_WavesFX(const DS_WavesFX& other)
     : DS_FX_Constructor(other),
-      amplitude(other.amplitude.Get(), other.amplitude.Scale(), other.amplitude.Offset()),
-      wavelength(other.wavelength.Get(), other.wavelength.Scale(), other.wavelength.Offset()),
+      amplitude(other.amplitude),
+      wavelength(other.wavelength),
       direction(other.direction.Get()),
       reverseNormal(other.reverseNormal.Get()) {
   Listen();
@@ -84,8 +84,8 @@ DS_UnderwaterFX::DS_UnderwaterFX() : DS_FX_Constructor(25, 1.0f, 88) {}
 
 DS_UnderwaterFX::DS_UnderwaterFX(const DS_UnderwaterFX& other)
     : DS_FX_Constructor(other),
-      amplitude(other.amplitude.Get(), other.amplitude.Scale(), other.amplitude.Offset()),
-      wavelength(other.wavelength.Get(), other.wavelength.Scale(), other.wavelength.Offset()) {}
+      amplitude(other.amplitude),
+      wavelength(other.wavelength) {}
 
 void DS_UnderwaterFX::Read(DS_IOF_Virtual& ar, std::uint32_t) {
   amplitude.Read(ar);
@@ -124,13 +124,13 @@ DS_WaterFX::DS_WaterFX() : DS_FX_Constructor(50, 0.02f, 90, 30) {
 
 DS_WaterFX::DS_WaterFX(const DS_WaterFX& other)
     : DS_FX_Constructor(other),
-      lens(other.lens.Get(), other.lens.Scale(), other.lens.Offset()),
-      bumpScale(other.bumpScale.Get(), other.bumpScale.Scale(), other.bumpScale.Offset()),
-      drift(other.drift.Get(), other.drift.Scale(), other.drift.Offset()),
-      rippleLength(other.rippleLength.Get(), other.rippleLength.Scale(), other.rippleLength.Offset()),
+      lens(other.lens),
+      bumpScale(other.bumpScale),
+      drift(other.drift),
+      rippleLength(other.rippleLength),
       direction(other.direction.Get()),
-      shadows(other.shadows.Get(), other.shadows.Scale(), other.shadows.Offset()),
-      lightHeight(other.lightHeight.Get(), other.lightHeight.Scale(), other.lightHeight.Offset()),
+      shadows(other.shadows),
+      lightHeight(other.lightHeight),
       color(other.color.Get()),
       bumpMap(other.bumpMap.Name(), other.bumpMap.Number()),
       bumpTexture(other.bumpTexture),

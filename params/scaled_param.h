@@ -21,6 +21,10 @@ class UINTSclaleTo : public MediaParamT<unsigned int>, public MediaControlT<Medi
     Derive();
   }
 
+  // A copy takes the value, the scale and the offset; not the controls attached to `other`.
+  UINTSclaleTo(const UINTSclaleTo& other) : UINTSclaleTo(other.Get(), other.scale_, other.offset_) {}
+  UINTSclaleTo& operator=(const UINTSclaleTo&) = delete;
+
   E Result() const { return result_; }
   float Scale() const { return scale_; }
   float Offset() const { return offset_; }
@@ -58,7 +62,7 @@ class MediaFloat<unsigned int> final : public UINTSclaleTo<float> {
 
 // A speed that its owner integrates into a running phase: once per frame Update(t) advances the phase
 // by result × (t − last time), with the elapsed time clamped to 0.2 s and a clock that went back
-// giving no step. The phase and last time start at 0.
+// giving no step. The phase and last time start at 0; a copy carries the running clock on.
 class MediaSpeedParam final : public UINTSclaleTo<float> {
  public:
   using UINTSclaleTo<float>::UINTSclaleTo;
@@ -74,12 +78,6 @@ class MediaSpeedParam final : public UINTSclaleTo<float> {
   float Step() const { return step_; }
   float Phase() const { return phase_; }
   float LastTime() const { return lastTime_; }
-  // Takes another speed's running state (a copy of an object carries its clock on).
-  void TakeClock(const MediaSpeedParam& other) {
-    step_ = other.step_;
-    phase_ = other.phase_;
-    lastTime_ = other.lastTime_;
-  }
 
  private:
   float step_ = 0.0f;

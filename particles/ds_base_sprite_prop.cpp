@@ -20,7 +20,7 @@ DS_BaseSpriteProp::DS_BaseSpriteProp(const DS_BaseSpriteProp& other)
     : DS_ViewObjCtrl(other),
       count(other.count.Get()),
       size(other.size.Get()),
-      transparency(other.transparency.Get(), other.transparency.Scale(), other.transparency.Offset()),
+      transparency(other.transparency),
       blendMode(other.blendMode.Get()),
       color(other.color.Get()),
       fadeSpeed(other.fadeSpeed),

@@ -24,8 +24,8 @@ DS_FlowConstructor::DS_FlowConstructor() { BindDirection(); }
 DS_FlowConstructor::DS_FlowConstructor(const DS_FlowConstructor& other)
     : DS_ParticleSystemCtrl(other),
       direction(other.direction.Get()),
-      sway(other.sway.Get(), other.sway.Scale(), other.sway.Offset()),
-      swayRate(other.swayRate.Get(), other.swayRate.Scale(), other.swayRate.Offset()),
+      sway(other.sway),
+      swayRate(other.swayRate),
       flowSpeed(other.flowSpeed),
       orientation(other.orientation.Get()),
       flowVector(other.flowVector) {

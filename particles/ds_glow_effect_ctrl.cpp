@@ -38,7 +38,7 @@ void DS_FXParticleSystemCtrl::WriteFXSection(DS_IOF_Virtual& ar) const {
 DS_GlowEffectCtrl::DS_GlowEffectCtrl(const DS_GlowEffectCtrl& other)
     : DS_FXParticleSystemCtrl(other),
       glowColor(other.glowColor.Get()),
-      glowStrength(other.glowStrength.Get(), other.glowStrength.Scale(), other.glowStrength.Offset()),
+      glowStrength(other.glowStrength),
       overlayImage(other.overlayImage),
       spriteImage(other.spriteImage) {}
 
