@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 #include "bench/bench_support.h"
@@ -53,6 +54,13 @@ LoadedDocument Slide(std::vector<std::vector<std::uint8_t>> objects, std::vector
   return document;
 }
 
+// CPU time of the whole process (the rasterizer's threads included), milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +89,7 @@ int main(int argc, char** argv) {
     LoadedDocument document;
     float time = 0.0f;
     double best = 1e9;
+    double bestCpu = 1e9;  // CPU milliseconds a frame, all threads
   };
   Case cases[] = {{"plain picture slide", Slide({}, {}, masks)},
                   {"\"Main\" water brush over 20 % of the picture", Slide({main}, {}, masks)},
@@ -90,6 +99,7 @@ int main(int argc, char** argv) {
     std::printf("round %d:", round + 1);
     for (Case& c : cases) {
       SetCurrentResourceManager(c.document.store.get());
+      const double cpuBefore = ProcessCpuMs();
       const Figures f = Measure(frames, [&] {
         c.document.show->Update(c.time);
         c.time += 1.0f / 30.0f;
@@ -99,15 +109,19 @@ int main(int argc, char** argv) {
         device->Present();  // headless: waits until the frame is done
       });
       c.best = std::min(c.best, f.median);
-      std::printf(" %.2f", f.median);
+      const double cpu = (ProcessCpuMs() - cpuBefore) / (frames + 10);
+      c.bestCpu = std::min(c.bestCpu, cpu);
+      std::printf(" %.2f (cpu %.2f)", f.median, cpu);
     }
     std::printf(" ms median\n");
   }
   const double plain = cases[0].best;
   const double targets[] = {1.0, 1.35, 2.0, 2.5};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s\n", cases[i].name, kWidth, kHeight, cases[i].best,
-                cases[i].best / plain, i == 0 ? "" : (" (target at most " + std::to_string(targets[i]).substr(0, 4) + ")").c_str());
+    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s; CPU %.2f ms/frame, %.2f x\n", cases[i].name, kWidth,
+                kHeight, cases[i].best, cases[i].best / plain,
+                i == 0 ? "" : (" (target at most " + std::to_string(targets[i]).substr(0, 4) + ")").c_str(), cases[i].bestCpu,
+                cases[i].bestCpu / cases[0].bestCpu);
   }
   SetCurrentResourceManager(nullptr);
   SetCurrentDevice(nullptr);

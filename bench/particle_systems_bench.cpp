@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +28,18 @@ namespace {
 
 constexpr UINT kWidth = 1920, kHeight = 1080;
 
+// CPU time of the whole process (the rasterizer's threads included), milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 struct Variant {
   std::string name;
   std::vector<CountedPtr<DS_ABObj>> objects;  // what the slide draws over its picture
   double ms = 1e9;                            // best median, milliseconds per frame
+  double cpu = 1e9;                           // least CPU milliseconds per frame, all threads
 };
 
 struct SlideCase {
@@ -82,6 +91,7 @@ int main(int argc, char** argv) {
       DS_SlideContainer& slide = *c.show->slides[0];
       for (Variant& v : c.variants) {
         slide.objects = v.objects;
+        const double cpuBefore = ProcessCpuMs();
         const Figures f = Measure(frames, [&] {
           c.show->Update(time);
           time += 1.0f / 30.0f;
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
           device.Present();  // headless: waits until the frame is done
         });
         v.ms = std::min(v.ms, f.median);
+        v.cpu = std::min(v.cpu, (ProcessCpuMs() - cpuBefore) / (frames + 10));
       }
       slide.objects = c.variants[1].objects;
     }
@@ -103,7 +114,8 @@ int main(int argc, char** argv) {
     const double plain = c.variants[0].ms;
     for (std::size_t i = 1; i < c.variants.size(); ++i) {
       const Variant& v = c.variants[i];
-      std::printf("%-26s %-17s %6.2f ms/frame, plain %6.2f: ratio %.2f\n", c.name, v.name.c_str(), v.ms, plain, v.ms / plain);
+      std::printf("%-26s %-17s %6.2f ms/frame, plain %6.2f: ratio %.2f; CPU %6.2f ms/frame, plain %6.2f: ratio %.2f\n",
+                  c.name, v.name.c_str(), v.ms, plain, v.ms / plain, v.cpu, c.variants[0].cpu, v.cpu / c.variants[0].cpu);
       if (i == 1 && v.ms / plain > busiest) {
         busiest = v.ms / plain;
         busiestName = c.name;

@@ -103,41 +103,14 @@ void DS_FX_Constructor::DrawThrough(DS_2D_Light& layer) {
   if (fx && wholePicture) return layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
   // Over a copy the brush hands on everything drawn before it: a plain copy does that outside the mask,
   // which costs far less than the effect would there; the effect draws only the part the mask covers.
-  if (fx) CopyBackground(layer);
+  if (fx) DrawBackgroundPlain(layer);
   if (b.Empty()) return;
-  const auto w = static_cast<float>(layer.PictureWidth()), h = static_cast<float>(layer.PictureHeight());
-  if (w != maskQuadWidth_ || h != maskQuadHeight_ || !maskQuad_.vertexBuffer) {
-    maskQuad_.vertices = {DX_V::PT{b.left * w, b.bottom * h, 0.0f, b.left, b.bottom},
-                          DX_V::PT{b.left * w, b.top * h, 0.0f, b.left, b.top},
-                          DX_V::PT{b.right * w, b.bottom * h, 0.0f, b.right, b.bottom},
-                          DX_V::PT{b.right * w, b.top * h, 0.0f, b.right, b.top}};
-    maskQuad_.Store(CurrentDevice());
-    maskQuadWidth_ = w;
-    maskQuadHeight_ = h;
-  }
-  maskQuad_.world = layer.GetPictureQuad().world;
-  layer.DrawWithEffect(maskQuad_, *effect);
+  layer.DrawWithEffect(maskQuad_.For(layer, b.left, b.top, b.right, b.bottom), *effect);
 }
 
 void DS_FX_Constructor::DrawNothing(DS_2D_Light& layer) {
   // A brush drawn onto a copy must still hand on what lies beneath, or the copy stays black.
-  if (effectMode.Get() != 0) CopyBackground(layer);
-}
-
-void DS_FX_Constructor::CopyBackground(DS_2D_Light& layer) {
-  Device* device = CurrentDevice();
-  QuadMesh<DX_V::PT>& quad = layer.GetPictureQuad();
-  if (device == nullptr || !quad.vertexBuffer) return;
-  DWORD blend = 0;
-  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  layer.SetWorld(quad.world);
-  device->SetTexture(0, layer.GetBackground());
-  device->SetVertexShader(nullptr);
-  device->SetFVF(DX_V::PT::kFVF);
-  device->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::PT));
-  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+  if (effectMode.Get() != 0) DrawBackgroundPlain(layer);
 }
 
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> clone) : fx(clone.get()) {

@@ -22,6 +22,7 @@
 #include "document/brush_record.h"
 #include "document/ds_doc_res_manager.h"
 #include "document/file_link.h"
+#include "layers/background_targets.h"
 #include "layers/ds_mesh.h"
 #include "params/scaled_param.h"
 #include "slideshow/ds_abobj.h"
@@ -83,13 +84,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   void DrawThrough(DS_2D_Light& layer);
   // The draw when the brush cannot: "MainFX" copies the background through, "Main" draws nothing.
   void DrawNothing(DS_2D_Light& layer);
-  // The background drawn over the picture quad as it is, opaque.
-  void CopyBackground(DS_2D_Light& layer);
 
  private:
   BrushRecord brush;
-  QuadMesh<DX_V::PT> maskQuad_;  // the picture quad's part under the mask, picture pixels
-  float maskQuadWidth_ = 0.0f, maskQuadHeight_ = 0.0f;  // picture size the part was made for
+  PicturePartQuad maskQuad_;  // the picture quad's part under the mask
 };
 
 // The runtime brush: forwards the slide's calls to its clone.

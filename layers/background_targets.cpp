@@ -1,5 +1,8 @@
 #include "layers/background_targets.h"
 
+#include "document/current.h"
+#include "layers/ds_2d_light.h"
+
 namespace {
 
 TexturePtr MakeTarget(Device& device, UINT width, UINT height) {
@@ -61,4 +64,33 @@ void BackgroundTargets::End(Device& device) {
   savedTarget_.reset();
   savedDepth_.reset();
   capturing_ = false;
+}
+
+void DrawBackgroundPlain(DS_2D_Light& layer) {
+  Device* device = CurrentDevice();
+  QuadMesh<DX_V::PT>& quad = layer.GetPictureQuad();
+  if (device == nullptr || !quad.vertexBuffer) return;
+  DWORD blend = 0;
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  layer.SetWorld(quad.world);
+  device->SetTexture(0, layer.GetBackground());
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PT::kFVF);
+  device->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::PT));
+  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+}
+
+QuadMesh<DX_V::PT>& PicturePartQuad::For(DS_2D_Light& layer, float left, float top, float right, float bottom) {
+  const auto w = static_cast<float>(layer.PictureWidth()), h = static_cast<float>(layer.PictureHeight());
+  const std::array<float, 6> part{left, top, right, bottom, w, h};
+  if (part != placed_ || !quad_.vertexBuffer) {
+    quad_.vertices = {DX_V::PT{left * w, bottom * h, 0.0f, left, bottom}, DX_V::PT{left * w, top * h, 0.0f, left, top},
+                      DX_V::PT{right * w, bottom * h, 0.0f, right, bottom}, DX_V::PT{right * w, top * h, 0.0f, right, top}};
+    quad_.Store(CurrentDevice());
+    placed_ = part;
+  }
+  quad_.world = layer.GetPictureQuad().world;
+  return quad_;
 }

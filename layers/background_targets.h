@@ -15,7 +15,10 @@
 
 #include <array>
 
+#include "layers/ds_mesh.h"
 #include "platform/gfx/device.h"
+
+class DS_2D_Light;
 
 class BackgroundTargets {
  public:
@@ -48,4 +51,24 @@ class BackgroundTargets {
   SurfacePtr savedDepth_;               // the depth surface before Begin
   bool capturing_ = false;              // between Begin and End
   UINT width_ = 0, height_ = 0;         // size of the textures to make, pixels
+};
+
+// What an object that was handed a background copy draws with it. The copy is redrawn through the
+// layer's picture quad; where the object's effect would change nothing, a plain copy is far cheaper than
+// the effect, so such objects draw their effect over the part of the picture it touches and the plain
+// copy over the rest.
+
+// The layer's background through its picture quad, unblended and without an effect.
+void DrawBackgroundPlain(DS_2D_Light& layer);
+
+// A quad over a part of the layer's picture: u from left to right and v from top to bottom, in fractions
+// of the picture, placed with the picture quad's world. The vertices are written again only when the
+// part or the picture's size changes.
+class PicturePartQuad {
+ public:
+  QuadMesh<DX_V::PT>& For(DS_2D_Light& layer, float left, float top, float right, float bottom);
+
+ private:
+  QuadMesh<DX_V::PT> quad_;
+  std::array<float, 6> placed_{};  // left, top, right, bottom, picture width, height
 };

@@ -1,7 +1,11 @@
 #include "particles/ds_glowing_obj.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "document/current.h"
 #include "layers/ds_2d_light.h"
+#include "resources/library/glow_effect.h"
 
 DS_GlowingObj::DS_GlowingObj(std::unique_ptr<DS_GlowEffectCtrl> clone) {
   glow = clone.get();
@@ -43,15 +47,53 @@ void DS_GlowingObj::Render(DS_2D_Light& layer) {
     blend.w = 0.0f;  // no target: the background is drawn back without a glow
   }
 
-  // 2. The picture beneath with the glow over it.
+  // 2. The picture beneath with the glow over it: the effect where the glow reaches, and a plain copy of
+  // the background, which costs far less, everywhere else.
   effect->SetTechnique(glow->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal");
   effect->SetVector("BlendColor", &blend);
   effect->SetTexture("Texture1", layer.GetBackground());
   effect->SetTexture("Texture2", target.Current());
-  layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
+  const GlowReach reach = Reach(layer);
+  if (reach.whole) {
+    layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
+  } else {
+    DrawBackgroundPlain(layer);
+    if (reach.right > reach.left && reach.bottom > reach.top) {
+      layer.DrawWithEffect(reachQuad_.For(layer, reach.left, reach.top, reach.right, reach.bottom), *effect);
+    }
+  }
 
   // 3. The sprites.
   effect->SetTechnique("Common");
   effect->SetTexture("Texture1", glow->spriteImage);
   layer.DrawColoredWithEffect(*this, *effect);
+}
+
+DS_GlowingObj::GlowReach DS_GlowingObj::Reach(DS_2D_Light& layer) const {
+  const auto w = static_cast<float>(layer.PictureWidth()), h = static_cast<float>(layer.PictureHeight());
+  const std::size_t n = std::min<std::size_t>(glow->SpriteCount(), sprites.size());
+  // Sprites placed in a frame of their own are not in picture pixels: the glow may be anywhere.
+  if (w <= 0.0f || h <= 0.0f || std::memcmp(&world, &layer.GetPictureQuad().world, sizeof world) != 0) return {};
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Particle& p = sprites[i];
+    const D3DXVECTOR3 c = Corner(p);
+    const D3DXVECTOR3 across = p.rightAxis * (2.0f * p.halfWidth), up = p.upAxis * (2.0f * p.halfHeight);
+    for (const D3DXVECTOR3& corner : {c, c + across, c + up, c + across + up}) {
+      left = std::min(left, corner.x);
+      right = std::max(right, corner.x);
+      top = std::min(top, corner.y);
+      bottom = std::max(bottom, corner.y);
+    }
+  }
+  // The halo spreads this far beyond the sprites in the glow target, which covers the whole picture;
+  // one texel more for its filtering.
+  const float spread = (kGlowSpreadTexels + 1.0f) / static_cast<float>(kTargetSize);
+  GlowReach reach;
+  reach.whole = false;
+  reach.left = std::max(0.0f, left / w - spread);
+  reach.right = std::min(1.0f, right / w + spread);
+  reach.top = std::max(0.0f, top / h - spread);
+  reach.bottom = std::min(1.0f, bottom / h + spread);
+  return reach;
 }

@@ -2,7 +2,8 @@
 // glow target of its own (technique "Blend_Max", the overlay image as the glow's shape), then the
 // picture beneath with the glow laid over it ("Blend_Screen" for blend mode 1, otherwise
 // "Blend_Normal"), then the sprites themselves ("Common", the sprite image). It needs the background:
-// the slide hands it everything drawn before it, and its composite pass draws that back.
+// the slide hands it everything drawn before it, and its composite pass draws that back (through the
+// effect over the part of the picture the glow reaches, plainly everywhere else).
 //
 // The glow target is in the default pool: the object releases it before a device reset
 // (ReleaseDeviceObjects) and makes it again the next time it draws.
@@ -34,4 +35,14 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
 
   DS_GlowEffectCtrl* glow = nullptr;  // NOTE: not owned; the clone, held by `constructor`
   BackgroundTargets target;           // the glow target, made on first use
+
+ private:
+  // The part of the picture the glow can reach this frame (fractions of the picture), or all of it.
+  struct GlowReach {
+    bool whole = true;
+    float left = 0.0f, top = 0.0f, right = 1.0f, bottom = 1.0f;
+  };
+  GlowReach Reach(DS_2D_Light& layer) const;
+
+  PicturePartQuad reachQuad_;  // the picture quad's part the glow reaches
 };

@@ -14,7 +14,7 @@ struct Ring {
   double radius;  // target texels
   double fade;    // alpha factor of the copies
 };
-constexpr Ring kRings[] = {{4.0, 0.7}, {9.0, 0.42}, {15.0, 0.2}, {22.0, 0.08}};
+constexpr Ring kRings[] = {{4.0, 0.7}, {9.0, 0.42}, {15.0, 0.2}, {kGlowSpreadTexels, 0.08}};
 
 std::string Number(double v) {
   char text[32];

@@ -10,3 +10,6 @@
 // screened, in the colour and strength of BlendColor (r, g, b, strength); "Common" draws the sprites
 // themselves, alpha-blended, with Texture1.
 const std::string& GlowEffectText();
+
+// How far, in glow-target texels, "Blend_Max" spreads the halo beyond the sprites.
+inline constexpr float kGlowSpreadTexels = 22.0f;

@@ -7,7 +7,7 @@
 //
 // Not installed; built beside make_library so that it keeps compiling.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -514,21 +514,30 @@ int Run(const ResourceLibrary& library, const std::filesystem::path& outdir, boo
   device->BeginScene();
   FramePixels frame;
   if (bench) {
-    // The fastest of several short batches, each ended by reading the frame back so that the GPU has
-    // finished: the machine is shared, and the fastest batch is the one least disturbed.
-    constexpr int kBatches = 7, kDraws = 4;
-    const auto time = [&](const std::function<void()>& draw) {
+    // Processor time (every thread of the process), the least of several tries: the machine is shared,
+    // and time on the processor does not count the time other programs held it. Each draw is read back
+    // on its own: an opaque draw over the whole target lets the rasterizer drop the draws queued before
+    // it, so timing a batch of them would count only the last. The read-back alone is subtracted.
+    constexpr int kTries = 7;
+    const auto cpuMs = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    const auto best = [&](const std::function<void()>& draw) {
       draw();
       device->ReadSurface(device->GetBackBuffer(), &frame);
-      double best = 1e9;
-      for (int batch = 0; batch < kBatches; ++batch) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kDraws; ++i) draw();
+      double least = 1e9;
+      for (int i = 0; i < kTries; ++i) {
+        const double start = cpuMs();
+        draw();
         device->ReadSurface(device->GetBackBuffer(), &frame);
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kDraws);
+        least = std::min(least, cpuMs() - start);
       }
-      return best;
+      return least;
     };
+    const double readBack = best([] {});
+    const auto time = [&](const std::function<void()>& draw) { return best(draw) - readBack; };
     std::printf("%-26s %8.2f ms\n", "plain picture", time([&] { scene.DrawPicture(nullptr); }));
     // What blending itself costs, for comparison with the "Main" techniques, which blend.
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
