@@ -1,5 +1,8 @@
 #include "layers/ds_flame_light.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "platform/gfx/effect.h"
@@ -8,13 +11,36 @@ namespace {
 
 constexpr std::uint32_t kFlameVersion = 2;
 
+// The haze grid: its cells across the picture, and down it as many as keep them square.
+constexpr unsigned kHazeColumns = 48;
+
+unsigned HazeRows(float w, float h) { return std::clamp(static_cast<unsigned>(std::lround(kHazeColumns * h / w)), 1u, 256u); }
+
+// The haze grid over a w × h picture: quad by quad, uv from 0 to 1 across and down.
+void PlaceHazeGrid(DS_SpriteArrayT<DX_V::PT>& grid, float w, float h) {
+  const unsigned rows = HazeRows(w, h);
+  grid.MakeQuadBuffers(CurrentDevice(), kHazeColumns * rows);
+  void* data = nullptr;
+  if (!grid.vertexBuffer || FAILED(grid.vertexBuffer->Lock(0, 0, &data, 0)) || data == nullptr) return;
+  auto* v = static_cast<DX_V::PT*>(data);
+  for (unsigned row = 0; row < rows; ++row) {
+    const float top = static_cast<float>(row) / static_cast<float>(rows), bottom = static_cast<float>(row + 1) / static_cast<float>(rows);
+    for (unsigned column = 0; column < kHazeColumns; ++column, v += 4) {
+      const float left = static_cast<float>(column) / kHazeColumns, right = static_cast<float>(column + 1) / kHazeColumns;
+      v[0] = {left * w, bottom * h, 0.0f, left, bottom};
+      v[1] = {left * w, top * h, 0.0f, left, top};
+      v[2] = {right * w, bottom * h, 0.0f, right, bottom};
+      v[3] = {right * w, top * h, 0.0f, right, top};
+    }
+  }
+  grid.vertexBuffer->Unlock();
+}
+
 }  // namespace
 
 DS_FlameLight::DS_FlameLight() {
   fire.pattern.Set(u"common_res.dll", 7);
   fire.noise.Set(u"common_res.dll", 8);
-  hazeQuad.vertices = {DX_V::PT{0, 600, 0, 0, 1}, DX_V::PT{0, 0, 0, 0, 0}, DX_V::PT{800, 600, 0, 1, 1},
-                       DX_V::PT{800, 0, 0, 1, 0}};
   flameQuad.vertices = {DX_V::PT{0, 0, 0, 0, 0}, DX_V::PT{800, 0, 0, 1, 0}, DX_V::PT{0, 600, 0, 0, 0.95f},
                         DX_V::PT{800, 600, 0, 1, 0.95f}};
 }
@@ -75,22 +101,19 @@ void DS_FlameLight::ReloadPicture() {
 void DS_FlameLight::PlaceQuads() {
   const auto w = static_cast<float>(PictureWidth()), h = static_cast<float>(PictureHeight());
   if (w <= 0.0f || h <= 0.0f) return;
-  hazeQuad.vertices = {DX_V::PT{0, h, 0, 0, 1}, DX_V::PT{0, 0, 0, 0, 0}, DX_V::PT{w, h, 0, 1, 1},
-                       DX_V::PT{w, 0, 0, 1, 0}};
   aspect = h / w;
   const float bottom = (1.0f + 0.005f * static_cast<float>(flameDrop.Get())) * h;
   const float top = bottom - 0.65f * h;
   flameQuad.vertices = {DX_V::PT{0, top, 0, 0, 0}, DX_V::PT{w, top, 0, 1, 0}, DX_V::PT{0, bottom, 0, 0, 0.95f},
                         DX_V::PT{w, bottom, 0, 1, 0.95f}};
-  Device* device = CurrentDevice();
-  hazeQuad.Store(device);
-  flameQuad.Store(device);
+  PlaceHazeGrid(hazeGrid, w, h);
+  flameQuad.Store(CurrentDevice());
 }
 
 void DS_FlameLight::RestoreDeviceResources() {
   DS_2D_Light::RestoreDeviceResources();
   // Quads made before the first device (at load, without one) get their buffers now.
-  if (!hazeQuad.vertexBuffer || !flameQuad.vertexBuffer) PlaceQuads();
+  if (!hazeGrid.vertexBuffer || !flameQuad.vertexBuffer) PlaceQuads();
 }
 
 void DS_FlameLight::Update(float time) {
@@ -101,6 +124,7 @@ void DS_FlameLight::Update(float time) {
   hazeEffect->SetFloat("stenght", hazeStrength.Result() * 0.05f);
   hazeEffect->SetFloatArray("Offset", {hazeSpeed.Phase(), -hazeSpeed.Phase()});
   hazeEffect->SetFloatArray("bump_scale", {bumpScale.Result(), bumpScale.Result() * aspect});
+  hazeEffect->SetFloatArray("cell", {1.0f / kHazeColumns, 1.0f / static_cast<float>(HazeRows(1.0f, aspect))});
 }
 
 void DS_FlameLight::Render() {
@@ -114,11 +138,12 @@ void DS_FlameLight::Render() {
 void DS_FlameLight::DrawBorders() {
   if (hazeEnabled.Get() == 1) {
     BackgroundTargets* targets = EndBackgroundCopy(false);
-    if (hazeEffect && targets != nullptr && hazeQuad.vertexBuffer) {
+    if (hazeEffect && targets != nullptr && hazeGrid.vertexBuffer) {
       hazeEffect->SetTexture("SceneTex", targets->Current());
       hazeEffect->SetTexture("Bumpmap", bumpTexture);
       hazeEffect->SetTechnique("BumpmapDistortLow2");
-      DrawWithEffect(hazeQuad, *hazeEffect);
+      SetWorld(hazeGrid.world);
+      DrawIndexedWithEffect(hazeGrid, *hazeEffect);
     }
   }
   DS_2D_Light::DrawBorders();

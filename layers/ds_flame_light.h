@@ -5,7 +5,8 @@
 // height), drawn with the fire effect of an embedded fire brush through its technique "AsEffect". The
 // haze takes everything the slide drew (picture, flames and objects) as a background copy, which the
 // layer asks for (NeedsBackground while hazeEnabled is 1), and redraws it through a scrolling bump map
-// in DrawBorders, which the slide show calls once the slide is drawn.
+// in DrawBorders, which the slide show calls once the slide is drawn. It is drawn as a grid: the effect
+// works the shifts out at the grid's corners, so that each pixel reads the copy once.
 //
 // Without a haze effect the layer draws its flames straight onto the target and asks for no copy; with
 // both switched off it draws like the plain layer.
@@ -48,7 +49,7 @@ class DS_FlameLight final : public DS_2D_Light {
   EffectPtr hazeEffect;     // bound at InitResources
   TexturePtr bumpTexture;   // the bump link's first frame
   float aspect = 1.0f;      // picture height ÷ width
-  QuadMesh<DX_V::PT> hazeQuad;   // over the picture
+  DS_SpriteArrayT<DX_V::PT> hazeGrid;  // over the picture, in cells some 1/48 of its width square
   QuadMesh<DX_V::PT> flameQuad;  // over the lower part of the picture
 
  private:
