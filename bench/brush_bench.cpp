@@ -7,6 +7,9 @@
 //
 // The slides show a 2048 × 1536 picture in Fill with a still camera and are built as a document and
 // loaded the way the player loads one. The show advances 1/30 s of application time per frame.
+// Beside the wall-clock figures each case gives the process's CPU time per frame (the rasterizer's
+// threads included), which other programs on a shared machine disturb far less; with LP_NUM_THREADS=0
+// it is the rasterizer's work alone.
 //
 //   brush_bench [frames]     (default 120, after 10 frames of warm-up)
 #include <algorithm>

@@ -4,7 +4,9 @@
 // these slides costs at most 2 × its plain slide; the storm's glowing strike alone at most 1.6 ×.
 //
 // The show advances 1/30 s of application time per frame; the variants alternate in rounds so that all
-// see the same machine load, and the best median of each counts.
+// see the same machine load, and the best median of each counts. Each line also gives the process's
+// CPU time per frame (the rasterizer's threads included), which other programs on a shared machine
+// disturb far less; with LP_NUM_THREADS=0 it is the rasterizer's work alone.
 //
 //   particle_systems_bench [frames]     (default 90, after 10 frames of warm-up)
 #include <algorithm>
