@@ -1,0 +1,117 @@
+#include "layers/glass_ball_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kFieldOfView = D3DX_PI / 4.0f;
+constexpr float kNear = 1.0f, kFar = 3000.0f;
+
+float Frac(float a) { return a - std::floor(a); }
+
+// A ratio that must stay finite and positive, or 1.
+float Positive(float v) { return std::isfinite(v) && v > 0.0f ? v : 1.0f; }
+
+}  // namespace
+
+GlassBallPlacement PlaceBackdrop(const ScreenView& backdrop, float Wb, float Hb, unsigned ballSize,
+                                 unsigned magnification) {
+  Wb = std::max(Wb, 1.0f);
+  Hb = std::max(Hb, 1.0f);
+  GlassBallPlacement p;
+  const auto& q = backdrop.fittedQuad;
+  const float L = q[1].x, T = q[1].y, w = q[2].x - L, h = q[0].y - T;
+  const D3DXMATRIX M = backdrop.cameraTransform * backdrop.modeTranslation * backdrop.modeScale;
+  p.sx = M.m[0][0];
+  p.sy = M.m[1][1];
+  p.ox = (p.sx != 0.0f ? M.m[3][0] / p.sx : 0.0f) * p.sx * w / Wb;
+  p.oy = (p.sy != 0.0f ? M.m[3][1] / p.sy : 0.0f) * p.sy * h / Hb;
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    p.backdropQuad[i] = {L + p.sx * (q[i].x - L) + p.ox, T + p.sy * (q[i].y - T) + p.oy, 0.0f, 1.0f, 0xFFFFFFFF,
+                         q[i].u, q[i].v};
+  }
+  const float Wq = p.sx * w, Hq = p.sy * h;
+  p.kx = Positive(Wq / (Wq + 2.0f * (std::trunc(p.sx * L) + 1.0f)));
+  p.ky = Positive(Hq / (Hq + 2.0f * (std::trunc(p.sy * T) + 1.0f)));
+
+  const float size = static_cast<float>(ballSize), m = static_cast<float>(magnification);
+  const float zoom = Positive(p.sx * p.ky);
+  p.cameraZ = (-600.0f / (size * 0.75f / 100.0f + 0.25f)) / zoom;
+  p.refractionScale = (m * 0.5f / 100.0f + 1.0f) * ((zoom * size / 100.0f) * 1.105f + 0.385f) * 1.05f;
+  p.swingScale = m * 0.5f * 0.125f / 100.0f + 0.125f;
+  return p;
+}
+
+BallTransforms PlaceBall(const GlassBallPlacement& placement, const BallInputs& in, bool refracting) {
+  const float Wt = std::max(in.targetWidth, 1.0f), Ht = std::max(in.targetHeight, 1.0f);
+  const float layerAspect = Positive(in.layerWidth / in.layerHeight);
+  const float px = (static_cast<float>(in.offsetX) + 250.0f) * placement.sx - 250.0f +
+                   placement.ox * 500.0f / Wt / placement.kx;
+  const float py = (static_cast<float>(in.offsetY) + 250.0f) * placement.sy - 250.0f +
+                   placement.oy * 500.0f / Ht / placement.ky;
+  float bx = px * (-placement.cameraZ / 600.0f);
+  float by = py * (placement.cameraZ / 600.0f);
+  if (in.backdropMode == 1) {
+    by = by * placement.ky;
+    bx = layerAspect * bx * placement.kx;
+  }
+
+  BallTransforms t;
+  D3DXMatrixTranslation(&t.world, bx, by, 0.0f);
+  const D3DXVECTOR3 eye{0.0f, 0.0f, placement.cameraZ}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+  D3DXMatrixLookAtLH(&t.view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&t.projection, kFieldOfView, layerAspect, kNear, kFar);
+
+  // Stage 1 maps the plane at the camera's distance (times k) onto the texture like the projection would:
+  // k > 1 takes in less of the slide, so the ball magnifies.
+  const float pictureAspect = Positive(in.pictureAspect);
+  const float aspect = !refracting && in.backdropMode != 0 ? Positive(in.backdropAspect) : pictureAspect;
+  D3DXMATRIX P;
+  D3DXMatrixPerspectiveFovLH(&P, kFieldOfView, aspect, kNear, kFar);
+  const float k = refracting ? placement.refractionScale : placement.ky;
+  const float d = std::abs(placement.cameraZ) * k;
+  const float q = P.m[2][2] * d + P.m[3][2];
+  t.texture = D3DXMATRIX{};
+  t.texture.m[0][0] = P.m[0][0] / q * 0.5f;
+  t.texture.m[1][1] = P.m[1][1] / q * -0.5f;
+  float du = 0.0f, dv = 0.0f;
+  if (refracting) {
+    const float g = 1.5f - static_cast<float>(in.magnification / 2) * 0.02f * 0.5f;
+    du = in.swing * placement.swingScale - g * (bx / Wt) / pictureAspect - in.scroll;
+    dv = g * (by / Ht);
+  }
+  t.texture.m[3][0] = Frac(du) + 0.5f;
+  t.texture.m[3][1] = dv + 0.5f;
+  return t;
+}
+
+D3DXMATRIX MaskTextureMatrix(const GlassBallPlacement& placement, const BallInputs& in) {
+  const float Wt = std::max(in.targetWidth, 1.0f), Ht = std::max(in.targetHeight, 1.0f);
+  const float sx = placement.sx != 0.0f ? placement.sx : 1.0f, sy = placement.sy != 0.0f ? placement.sy : 1.0f;
+  D3DXMATRIX T = PlaceBall(placement, in, false).texture;
+  T.m[0][0] /= sx;
+  T.m[1][1] /= sy;
+  T.m[3][0] = (T.m[3][0] - (placement.ox / Wt) / placement.kx) / sx;
+  T.m[3][1] = (T.m[3][1] - (placement.oy / Ht) / placement.ky) / sy;
+  return T;
+}
+
+void GlassBallMotion::Advance(float time, int motionMode, float speed) {
+  if (motionMode == 0) {
+    swing = 0.0f;
+    scroll = 0.0f;
+    return;
+  }
+  if (!started) {
+    previous = time;
+    started = true;
+  }
+  phase += std::max(time - previous, 0.0f) * speed * 0.0625f;
+  previous = time;
+  swing = 0.0f;
+  scroll = 0.0f;
+  if (motionMode == 1) scroll = Frac(-0.5f * phase);
+  if (motionMode == 2) scroll = Frac(0.5f * phase);
+  if (motionMode == 3) swing = std::abs(Frac(0.5f * phase) * 2.0f - 1.0f) * 2.0f - 1.0f;
+}

@@ -1,0 +1,91 @@
+#include "layers/glass_ball_textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Writes level 0 of `texture` row by row from `rows`, each `rowBytes` long; false when it cannot be locked.
+bool FillLevel0(Texture& texture, const std::uint8_t* rows, std::size_t rowBytes, int height) {
+  D3DLOCKED_RECT locked{};
+  if (FAILED(texture.LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return false;
+  auto* out = static_cast<std::uint8_t*>(locked.pBits);
+  for (int y = 0; y < height; ++y) std::memcpy(out + static_cast<std::size_t>(y) * static_cast<std::size_t>(locked.Pitch), rows + y * rowBytes, rowBytes);
+  texture.UnlockRect(0);
+  return true;
+}
+
+}  // namespace
+
+float BallHeight(int i, int j) {
+  const int d = (i - 128) * (i - 128) + (j - 128) * (j - 128);
+  return d <= 16384 ? std::sqrt(static_cast<float>(16384 - d)) : 0.0f;
+}
+
+std::vector<std::int16_t> BallBumpTexels() {
+  std::vector<std::int16_t> texels(static_cast<std::size_t>(kBallBumpSize) * kBallBumpSize * 2);
+  for (int y = 0; y < kBallBumpSize; ++y) {
+    for (int x = 0; x < kBallBumpSize; ++x) {
+      const bool last = x == kBallBumpSize - 1;
+      const float h = BallHeight(x, y);
+      const float right = last ? h : BallHeight(x + 1, y), below = last ? h : BallHeight(x, y + 1);
+      const std::size_t at = (static_cast<std::size_t>(y) * kBallBumpSize + static_cast<std::size_t>(x)) * 2;
+      texels[at] = static_cast<std::int16_t>(std::lround(std::atan(h - right) * 16297.466));
+      texels[at + 1] = static_cast<std::int16_t>(std::lround(std::atan(h - below) * 16297.466));
+    }
+  }
+  return texels;
+}
+
+std::vector<std::uint8_t> BallMaskTexels() {
+  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(kBallMaskSize) * kBallMaskSize);
+  for (int j = 0; j < kBallMaskSize; ++j) {
+    for (int i = 0; i < kBallMaskSize; ++i) {
+      const int d = (i - 512) * (i - 512) + (j - 512) * (j - 512);
+      alpha[static_cast<std::size_t>(j) * kBallMaskSize + static_cast<std::size_t>(i)] = d > 258064 ? 255 : 0;
+    }
+  }
+  return alpha;
+}
+
+std::vector<std::uint32_t> BallGradientRows(std::uint32_t top, std::uint32_t bottom) {
+  std::vector<std::uint32_t> rows(kBallGradientSize);
+  for (int r = 0; r < kBallGradientSize; ++r) {
+    const double t = r / 255.0;
+    const auto channel = [&](int shift) {
+      const double a = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+      return static_cast<std::uint32_t>(std::lround(t * (b - a) + a));
+    };
+    // Stored red in the low byte; the texel has it in the third.
+    rows[static_cast<std::size_t>(r)] = (channel(0) << 16) | (channel(8) << 8) | channel(16);
+  }
+  return rows;
+}
+
+TexturePtr MakeBallBumpMap(Device& device) {
+  TexturePtr texture = device.CreateTexture(kBallBumpSize, kBallBumpSize, 1, 0, D3DFMT_V16U16, D3DPOOL_MANAGED);
+  const std::vector<std::int16_t> texels = BallBumpTexels();
+  if (!texture || !FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()), kBallBumpSize * 4, kBallBumpSize)) return nullptr;
+  return texture;
+}
+
+TexturePtr MakeBallMask(Device& device) {
+  TexturePtr texture = device.CreateTexture(kBallMaskSize, kBallMaskSize, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED);
+  const std::vector<std::uint8_t> alpha = BallMaskTexels();
+  if (!texture || !FillLevel0(*texture, alpha.data(), kBallMaskSize, kBallMaskSize)) return nullptr;
+  return texture;
+}
+
+TexturePtr MakeBallGradient(Device& device, std::uint32_t top, std::uint32_t bottom) {
+  TexturePtr texture = device.CreateTexture(kBallGradientSize, kBallGradientSize, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+  if (!texture) return nullptr;
+  const std::vector<std::uint32_t> rows = BallGradientRows(top, bottom);
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(kBallGradientSize) * kBallGradientSize);
+  for (int r = 0; r < kBallGradientSize; ++r) {
+    std::fill_n(texels.begin() + static_cast<std::ptrdiff_t>(r) * kBallGradientSize, kBallGradientSize, rows[static_cast<std::size_t>(r)]);
+  }
+  if (!FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()), kBallGradientSize * 4, kBallGradientSize)) return nullptr;
+  texture->GenerateMipSubLevels();
+  return texture;
+}
