@@ -324,9 +324,13 @@ void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
     DrawStrip(device, ballQuad_);
   }
 
-  // The backdrop again over the square's corners, through the mask: a round ball remains.
+  // The backdrop again over the square's corners, through the mask: a round ball remains. The backdrop
+  // is clamped: at the target's edges its lookup may stray a hair outside it, and wrapping round would
+  // draw a line of its far edge there.
   if (ballMask_ && backdrop) {
     device.SetTransform(D3DTS_TEXTURE1, MaskTextureMatrix(placement_, in));
+    device.SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device.SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     stage(1, D3DTOP_SELECTARG1, D3DTOP_DISABLE);
     device.SetTexture(0, ballMask_);
     device.SetTexture(1, backdrop);
