@@ -295,9 +295,9 @@ DocumentDescription BrushShow() {
   return d;
 }
 
-// The glass ball (over its own picture, with a backdrop and a base that do not resolve, scrolling) and the
-// falling code (on black from a tiny picture with a one-cell grid, no spinners and a glyph strip of its
-// own; then with the library's glyphs, a huge spinner count and cell size 0).
+// The falling code (on black from a tiny picture with a one-cell grid, no spinners and a glyph strip of
+// its own), the glass ball (over its own picture, with a backdrop and a base that do not resolve,
+// scrolling), and the code again with the library's glyphs, a huge spinner count and cell size 0.
 DocumentDescription GlassAndCodeShow() {
   DocumentDescription d;
   d.pictures = {{u"back.bmp", 1, Bmp(16, 9, 24)}, {u"glyphs.bmp", 2, Bmp(4, 12, 24)}};
@@ -311,7 +311,7 @@ DocumentDescription GlassAndCodeShow() {
   ball.motionMode.Set(2);
   ball.ballOffset.Set({-120, 60});
   ball.magnification.Set(300);
-  d.slides[0].layerBytes = Stored(ball);
+  d.slides[1].layerBytes = Stored(ball);
   DS_MatrixCodeLight code;
   code.pictureLink.Set(u"back.bmp", 1);
   code.glyphLink.Set(u"glyphs.bmp", 2);
@@ -320,7 +320,7 @@ DocumentDescription GlassAndCodeShow() {
   code.spinnerCount.Set(0);
   code.glimmer.Set(1);
   code.bodyColor.Set(0x0040FF40);
-  d.slides[1].layerBytes = Stored(code);
+  d.slides[0].layerBytes = Stored(code);
   DS_MatrixCodeLight wide;
   wide.pictureLink.Set(u"back.bmp", 1);
   wide.cellSize.Set(0);
@@ -484,7 +484,10 @@ std::vector<SeedDocument> SeedDocuments() {
   seeds.push_back({"brushes", BuildDocument(BrushShow())});
   seeds.push_back({"objects3d", BuildDocument(ObjectShow())});
   seeds.push_back({"roaming-and-glowing", BuildDocument(RoamingAndGlowingShow())});
-  seeds.push_back({"glass-and-code", BuildDocument(GlassAndCodeShow())});
+  DocumentDescription glassAndCode = GlassAndCodeShow();
+  seeds.push_back({"glass-and-code", BuildDocument(glassAndCode)});
+  glassAndCode.slides = {glassAndCode.slides[2], glassAndCode.slides[1]};
+  seeds.push_back({"code-extremes", BuildDocument(glassAndCode)});
 
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;
