@@ -1,9 +1,9 @@
 #include "layers/ds_glass_ball_light.h"
 
-#include <bit>
 #include <cstring>
 
 #include "document/current.h"
+#include "layers/glass_ball_effect.h"
 #include "layers/glass_ball_textures.h"
 
 namespace {
@@ -25,57 +25,47 @@ void StoreIfChanged(QuadMesh<V>& quad, const std::array<V, 4>& vertices, Device*
   quad.Store(device);
 }
 
-// The states the ball drawing changes, given back as they were when it ends; textures 0 and 1 end unbound.
+// The states the ball drawing changes, given back as they were when it ends; texture 0 ends unbound.
 class BallStates {
  public:
   explicit BallStates(Device& device) : device_(device) {
     for (auto& [state, value] : render_) device_.GetRenderState(state, &value);
-    for (auto& s : stages_) device_.GetTextureStageState(s.stage, s.type, &s.value);
-    for (auto& s : samplers_) device_.GetSamplerState(s.sampler, s.type, &s.value);
+    for (auto& [type, value] : stage_) device_.GetTextureStageState(0, type, &value);
     for (auto& [state, matrix] : transforms_) device_.GetTransform(state, &matrix);
   }
   ~BallStates() {
     for (const auto& [state, value] : render_) device_.SetRenderState(state, value);
-    for (const auto& s : stages_) device_.SetTextureStageState(s.stage, s.type, s.value);
-    for (const auto& s : samplers_) device_.SetSamplerState(s.sampler, s.type, s.value);
+    for (const auto& [type, value] : stage_) device_.SetTextureStageState(0, type, value);
     for (const auto& [state, matrix] : transforms_) device_.SetTransform(state, matrix);
     device_.SetTexture(0, nullptr);
-    device_.SetTexture(1, nullptr);
   }
   BallStates(const BallStates&) = delete;
   BallStates& operator=(const BallStates&) = delete;
 
  private:
-  struct Stage {
-    DWORD stage;
-    D3DTEXTURESTAGESTATETYPE type;
-    DWORD value = 0;
-  };
-  struct Sampler {
-    DWORD sampler;
-    D3DSAMPLERSTATETYPE type;
-    DWORD value = 0;
-  };
   Device& device_;
   std::pair<D3DRENDERSTATETYPE, DWORD> render_[4] = {
       {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_SRCBLEND, 0}, {D3DRS_DESTBLEND, 0}, {D3DRS_CULLMODE, 0}};
-  Stage stages_[16] = {{0, D3DTSS_COLOROP},       {0, D3DTSS_COLORARG1},     {0, D3DTSS_COLORARG2},
-                       {0, D3DTSS_ALPHAOP},       {0, D3DTSS_ALPHAARG1},     {0, D3DTSS_ALPHAARG2},
-                       {0, D3DTSS_BUMPENVMAT00},  {0, D3DTSS_BUMPENVMAT01},  {0, D3DTSS_BUMPENVMAT10},
-                       {0, D3DTSS_BUMPENVMAT11},  {1, D3DTSS_COLOROP},       {1, D3DTSS_COLORARG1},
-                       {1, D3DTSS_COLORARG2},     {1, D3DTSS_ALPHAOP},       {1, D3DTSS_TEXCOORDINDEX},
-                       {1, D3DTSS_TEXTURETRANSFORMFLAGS}};
-  Sampler samplers_[6] = {{0, D3DSAMP_MIPFILTER}, {1, D3DSAMP_ADDRESSU},  {1, D3DSAMP_ADDRESSV},
-                          {1, D3DSAMP_MINFILTER}, {1, D3DSAMP_MAGFILTER}, {1, D3DSAMP_MIPFILTER}};
-  std::pair<D3DTRANSFORMSTATETYPE, D3DXMATRIX> transforms_[4] = {
-      {D3DTS_WORLD, {}}, {D3DTS_VIEW, {}}, {D3DTS_PROJECTION, {}}, {D3DTS_TEXTURE1, {}}};
+  std::pair<D3DTEXTURESTAGESTATETYPE, DWORD> stage_[6] = {{D3DTSS_COLOROP, 0},   {D3DTSS_COLORARG1, 0},
+                                                          {D3DTSS_COLORARG2, 0}, {D3DTSS_ALPHAOP, 0},
+                                                          {D3DTSS_ALPHAARG1, 0}, {D3DTSS_ALPHAARG2, 0}};
+  std::pair<D3DTRANSFORMSTATETYPE, D3DXMATRIX> transforms_[3] = {
+      {D3DTS_WORLD, {}}, {D3DTS_VIEW, {}}, {D3DTS_PROJECTION, {}}};
 };
 
 void SetBallTransforms(Device& device, const BallTransforms& t) {
   device.SetTransform(D3DTS_WORLD, t.world);
   device.SetTransform(D3DTS_VIEW, t.view);
   device.SetTransform(D3DTS_PROJECTION, t.projection);
-  device.SetTransform(D3DTS_TEXTURE1, t.texture);
+}
+
+// A pre-transformed textured quad with colour and alpha from its texture, as it is set up.
+void DrawTextured(Device& device, const QuadMesh<DX_V::TLCT>& quad) {
+  if (!quad.vertexBuffer) return;
+  device.SetVertexShader(nullptr);
+  device.SetFVF(DX_V::TLCT::kFVF);
+  device.SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::TLCT));
+  device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 }
 
 void DrawStrip(Device& device, const QuadMesh<BallVertex>& quad) {
@@ -89,11 +79,13 @@ void DrawStrip(Device& device, const QuadMesh<BallVertex>& quad) {
 }  // namespace
 
 DS_GlassBallLight::DS_GlassBallLight() {
+  // The second coordinate pair is the vertex's own x and y, from which the ball's effect finds its
+  // camera-space lookups.
   const auto quad = [](float left, float bottom, float right, float top) {
-    return std::array<BallVertex, 4>{{{left, bottom, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f},
-                                      {left, top, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-                                      {right, bottom, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-                                      {right, top, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f}}};
+    return std::array<BallVertex, 4>{{{left, bottom, 0.0f, 0.0f, 1.0f, left, bottom},
+                                      {left, top, 0.0f, 0.0f, 0.0f, left, top},
+                                      {right, bottom, 0.0f, 1.0f, 1.0f, right, bottom},
+                                      {right, top, 0.0f, 1.0f, 0.0f, right, top}}};
   };
   ballQuad_.vertices = quad(-256.0f, -256.0f, 256.0f, 256.0f);
   baseQuad_.vertices = quad(-230.4f, -372.19293f, 232.9f, -185.61412f);
@@ -153,7 +145,6 @@ void DS_GlassBallLight::Relayout(UINT a, UINT b) {
                       pushed_, static_cast<float>(back.Width != 0 ? back.Width : a),
                       static_cast<float>(back.Height != 0 ? back.Height : b));
   placement_ = PlaceBackdrop(backdropView_, backdropWidth_, backdropHeight_, ballSize.Get(), magnification.Get());
-  StoreIfChanged(backdropQuad_, placement_.backdropQuad, device);
   // Drawn in Fit only, where they are the margins around the fitted backdrop.
   for (std::size_t i = 0; i < borderQuads_.size(); ++i) StoreIfChanged(borderQuads_[i], backdropView_.borders[i], device);
 }
@@ -213,6 +204,7 @@ void DS_GlassBallLight::StoreQuads() {
   if (!bumpMap_) bumpMap_ = MakeBallBumpMap(*device);
   if (!ballMask_) ballMask_ = MakeBallMask(*device);
   if (!gradient_) gradient_ = MakeBallGradient(*device, gradientTop.Get(), gradientBottom.Get());
+  if (!effect_) effect_ = MakeGlassBallEffect(*device);
 }
 
 void DS_GlassBallLight::InitResources() {
@@ -267,79 +259,62 @@ void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
   const BallStates saved(device);
   const BallInputs in = Inputs();
   const TexturePtr& backdrop = backdropMode.Get() == 1 ? backdropTexture_ : gradient_;
-  const auto stage = [&device](DWORD s, DWORD op, DWORD alphaOp) {
-    device.SetTextureStageState(s, D3DTSS_COLOROP, op);
-    device.SetTextureStageState(s, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device.SetTextureStageState(s, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    device.SetTextureStageState(s, D3DTSS_ALPHAOP, alphaOp);
-    device.SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  };
+  const BallTransforms ball = PlaceBall(placement_, in, true);
   device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
 
-  // The backdrop over the whole target.
-  stage(0, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1);
-  stage(1, D3DTOP_DISABLE, D3DTOP_DISABLE);
-  if (backdrop && backdropQuad_.vertexBuffer) {
+  // The backdrop around the ball's square (the ball draws its own square whole, corners and all).
+  const bool drawBall = effect_ && ballQuad_.vertexBuffer;
+  const ScreenRect square = drawBall ? BallSquareOnScreen(ball, in.targetWidth, in.targetHeight) : ScreenRect{};
+  std::array<std::array<DX_V::TLCT, 4>, 4> pieces;
+  const int count = BackdropAround(placement_.backdropQuad, square, pieces);
+  if (backdrop) {
     device.SetTexture(0, backdrop);
-    device.SetVertexShader(nullptr);
-    device.SetFVF(DX_V::TLCT::kFVF);
-    device.SetStreamSource(0, backdropQuad_.vertexBuffer, 0, sizeof(DX_V::TLCT));
-    device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    for (int i = 0; i < count; ++i) {
+      StoreIfChanged(backdropPieces_[static_cast<std::size_t>(i)], pieces[static_cast<std::size_t>(i)], &device);
+      DrawTextured(device, backdropPieces_[static_cast<std::size_t>(i)]);
+    }
   }
 
-  // The slide through the ball: stage 0 bends stage 1's camera-space lookup by the hemisphere's slopes.
-  device.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | 1);
-  device.SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-  device.SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-  device.SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-  device.SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  device.SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  device.SetSamplerState(1, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-  device.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-  if (bumpMap_) {
-    SetBallTransforms(device, PlaceBall(placement_, in, true));
-    stage(0, D3DTOP_BUMPENVMAP, D3DTOP_DISABLE);
-    stage(1, D3DTOP_SELECTARG1, D3DTOP_DISABLE);
-    device.SetTextureStageState(0, D3DTSS_BUMPENVMAT00, std::bit_cast<DWORD>(0.2f));
-    device.SetTextureStageState(0, D3DTSS_BUMPENVMAT01, std::bit_cast<DWORD>(0.0f));
-    device.SetTextureStageState(0, D3DTSS_BUMPENVMAT10, std::bit_cast<DWORD>(0.0f));
-    device.SetTextureStageState(0, D3DTSS_BUMPENVMAT11, std::bit_cast<DWORD>(0.25f));
-    device.SetTexture(0, bumpMap_);
-    device.SetTexture(1, slide);
-    DrawStrip(device, ballQuad_);
+  // The ball: the slide bent by the bump map, shading and gloss over it, the backdrop in the corners.
+  if (drawBall) {
+    SetBallTransforms(device, ball);
+    Effect& e = *effect_;
+    const D3DXVECTOR4 slideLookup = LookupOf(ball.texture, ball.world);
+    const D3DXVECTOR4 backdropLookup = LookupOf(MaskTextureMatrix(placement_, in), PlaceBall(placement_, in, false).world);
+    e.SetTechnique("Ball");
+    e.SetTexture("Bump", bumpMap_);
+    e.SetTexture("Slide", slide);
+    e.SetTexture("Shade", shadeTexture_);
+    e.SetTexture("Gloss", glossTexture_);
+    e.SetTexture("Mask", ballMask_);
+    e.SetTexture("Backdrop", backdrop);
+    e.SetVector("SlideTransform", &slideLookup);
+    e.SetVector("BackdropTransform", &backdropLookup);
+    e.SetFloat("ShadeOn", shadeEnabled.Get() != 0 && shadeTexture_ ? 1.0f : 0.0f);
+    e.SetFloat("GlossOn", glossEnabled.Get() != 0 && glossTexture_ ? 1.0f : 0.0f);
+    e.SetFloat("MaskOn", ballMask_ && backdrop ? 1.0f : 0.0f);
+    UINT passes = 0;
+    if (SUCCEEDED(e.Begin(&passes, 0))) {
+      for (UINT pass = 0; pass < passes; ++pass) {
+        if (FAILED(e.BeginPass(pass))) continue;
+        DrawStrip(device, ballQuad_);
+        e.EndPass();
+      }
+      e.End();
+    }
   }
 
-  // Shading and gloss over the ball, blended by their alpha. A picture that is missing is left out.
-  SetBallTransforms(device, PlaceBall(placement_, in, false));
-  device.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  stage(0, D3DTOP_MODULATE, D3DTOP_SELECTARG1);
-  stage(1, D3DTOP_DISABLE, D3DTOP_DISABLE);
-  device.SetTexture(1, nullptr);
-  for (const auto& [enabled, texture] : {std::pair{shadeEnabled.Get(), shadeTexture_}, std::pair{glossEnabled.Get(), glossTexture_}}) {
-    if (enabled == 0 || !texture) continue;
-    device.SetTexture(0, texture);
-    DrawStrip(device, ballQuad_);
-  }
-
-  // The backdrop again over the square's corners, through the mask: a round ball remains. The backdrop
-  // is clamped: at the target's edges its lookup may stray a hair outside it, and wrapping round would
-  // draw a line of its far edge there.
-  if (ballMask_ && backdrop) {
-    device.SetTransform(D3DTS_TEXTURE1, MaskTextureMatrix(placement_, in));
-    device.SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    device.SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    stage(1, D3DTOP_SELECTARG1, D3DTOP_DISABLE);
-    device.SetTexture(0, ballMask_);
-    device.SetTexture(1, backdrop);
-    DrawStrip(device, ballQuad_);
-  }
-
-  stage(1, D3DTOP_DISABLE, D3DTOP_DISABLE);
-  device.SetTexture(1, nullptr);
-  if (baseEnabled.Get() != 0 && baseTexture_) {
+  // The stand under the ball, blended by its alpha.
+  if (baseEnabled.Get() != 0 && baseTexture_ && baseQuad_.vertexBuffer) {
+    SetBallTransforms(device, PlaceBall(placement_, in, false));
+    device.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device.SetTexture(0, baseTexture_);
     DrawStrip(device, baseQuad_);
   }

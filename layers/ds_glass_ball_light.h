@@ -3,13 +3,13 @@
 //
 // The slide draws itself into the layer's background copy as usual (the layer asks for one). Then
 // DrawBorders, which the slide show calls once the slide is drawn, finishes the frame on the back buffer:
-//   1. the backdrop over the screen;
-//   2. the ball: a 512 × 512 quad seen through a perspective camera, whose second texture stage looks into
-//      the captured slide through camera-space texture coordinates, bent by the bump map of a hemisphere
-//      (bump environment mapping), so the slide shows magnified and refracted;
-//   3. the shading and gloss pictures over it, blended;
-//   4. the mask: the backdrop again over the square's corners, which leaves a round ball;
-//   5. optionally a base picture in a strip under the ball, and the backdrop's black borders in Fit.
+//   1. the backdrop over the screen, around the ball's square;
+//   2. the ball: a 512 × 512 quad seen through a perspective camera, drawn in one pass of the layer's
+//      own effect (glass_ball_effect.h): it looks into the captured slide through camera-space texture
+//      coordinates, bent by the bump map of a hemisphere, so the slide shows magnified and refracted;
+//      lays the shading and gloss pictures over it; and puts the backdrop back outside the ball's
+//      circle (the mask), which leaves a round ball;
+//   3. optionally a base picture in a strip under the ball, and the backdrop's black borders in Fit.
 // The content can stand still, scroll sideways with wrap-around (the lookup moves, the slide wraps), or
 // swing from side to side.
 //
@@ -83,7 +83,8 @@ class DS_GlassBallLight final : public DS_2D_Light {
   float backdropWidth_ = 0.0f, backdropHeight_ = 0.0f;  // pixels
   QuadMesh<BallVertex> ballQuad_;
   QuadMesh<BallVertex> baseQuad_;
-  QuadMesh<DX_V::TLCT> backdropQuad_;
+  std::array<QuadMesh<DX_V::TLCT>, 4> backdropPieces_;  // the backdrop around the ball's square
+  EffectPtr effect_;                   // the ball in one pass
   std::array<QuadMesh<DX_V::TLC>, 4> borderQuads_;
 
   ScreenView backdropView_;           // the backdrop's own layout, with the layer's camera

@@ -97,6 +97,56 @@ D3DXMATRIX MaskTextureMatrix(const GlassBallPlacement& placement, const BallInpu
   return T;
 }
 
+D3DXVECTOR4 LookupOf(const D3DXMATRIX& texture, const D3DXMATRIX& world) {
+  const float bx = world.m[3][0], by = world.m[3][1];
+  return {texture.m[0][0], texture.m[1][1], texture.m[3][0] + bx * texture.m[0][0], texture.m[3][1] + by * texture.m[1][1]};
+}
+
+ScreenRect BallSquareOnScreen(const BallTransforms& t, float width, float height) {
+  const D3DXMATRIX m = t.world * t.view * t.projection;
+  ScreenRect r{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const float x : {-256.0f, 256.0f}) {
+    for (const float y : {-256.0f, 256.0f}) {
+      const D3DXVECTOR4 in{x, y, 0.0f, 1.0f};
+      D3DXVECTOR4 clip;
+      D3DXVec4Transform(&clip, &in, &m);
+      if (clip.w <= 0.0f) return {};  // behind the camera: no square to leave out
+      const float px = (clip.x / clip.w + 1.0f) * 0.5f * width, py = (1.0f - clip.y / clip.w) * 0.5f * height;
+      r = {std::min(r.left, px), std::min(r.top, py), std::max(r.right, px), std::max(r.bottom, py)};
+    }
+  }
+  return r;
+}
+
+int BackdropAround(const std::array<DX_V::TLCT, 4>& quad, const ScreenRect& hole,
+                   std::array<std::array<DX_V::TLCT, 4>, 4>& out) {
+  // The quad in strip order: (left, bottom), (left, top), (right, bottom), (right, top).
+  const float x0 = quad[1].x, y0 = quad[1].y, x1 = quad[2].x, y1 = quad[2].y;
+  const float u0 = quad[1].u, v0 = quad[1].v, u1 = quad[2].u, v1 = quad[2].v;
+  const auto piece = [&](float left, float top, float right, float bottom) {
+    const auto u = [&](float x) { return x1 != x0 ? u0 + (u1 - u0) * (x - x0) / (x1 - x0) : u0; };
+    const auto v = [&](float y) { return y1 != y0 ? v0 + (v1 - v0) * (y - y0) / (y1 - y0) : v0; };
+    const D3DCOLOR c = quad[0].color;
+    return std::array<DX_V::TLCT, 4>{{{left, bottom, 0.0f, 1.0f, c, u(left), v(bottom)},
+                                      {left, top, 0.0f, 1.0f, c, u(left), v(top)},
+                                      {right, bottom, 0.0f, 1.0f, c, u(right), v(bottom)},
+                                      {right, top, 0.0f, 1.0f, c, u(right), v(top)}}};
+  };
+  // The hole inside the quad, a pixel smaller all round so that the pieces reach under the square's edge.
+  const float hl = std::clamp(hole.left + 1.0f, x0, x1), hr = std::clamp(hole.right - 1.0f, x0, x1);
+  const float ht = std::clamp(hole.top + 1.0f, y0, y1), hb = std::clamp(hole.bottom - 1.0f, y0, y1);
+  if (!(hl < hr && ht < hb)) {
+    out[0] = quad;
+    return 1;
+  }
+  int n = 0;
+  if (y0 < ht) out[static_cast<std::size_t>(n++)] = piece(x0, y0, x1, ht);
+  if (hb < y1) out[static_cast<std::size_t>(n++)] = piece(x0, hb, x1, y1);
+  if (x0 < hl) out[static_cast<std::size_t>(n++)] = piece(x0, ht, hl, hb);
+  if (hr < x1) out[static_cast<std::size_t>(n++)] = piece(hr, ht, x1, hb);
+  return n;
+}
+
 void GlassBallMotion::Advance(float time, int motionMode, float speed) {
   if (motionMode == 0) {
     swing = 0.0f;

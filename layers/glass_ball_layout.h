@@ -67,6 +67,22 @@ BallTransforms PlaceBall(const GlassBallPlacement& placement, const BallInputs& 
 // ball square's corners meets the backdrop around it.
 D3DXMATRIX MaskTextureMatrix(const GlassBallPlacement& placement, const BallInputs& in);
 
+// A texture matrix of PlaceBall as the ball effect takes it: uv = (x, y) × (x, y scale) + (z, w offset) for
+// the quad's own x and y, the ball's offset in `world` folded in (the camera only looks along z).
+D3DXVECTOR4 LookupOf(const D3DXMATRIX& texture, const D3DXMATRIX& world);
+
+struct ScreenRect {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;  // target pixels
+};
+
+// Where the ball's 512 × 512 square lands on a target of width × height.
+ScreenRect BallSquareOnScreen(const BallTransforms& t, float width, float height);
+
+// The backdrop quad less what `hole` covers: up to four quads around it (above, below, left, right), each
+// with its part of the texture. Returns how many were written.
+int BackdropAround(const std::array<DX_V::TLCT, 4>& quad, const ScreenRect& hole,
+                   std::array<std::array<DX_V::TLCT, 4>, 4>& out);
+
 // The ball content's motion over time: still, scrolling sideways (modes 1 and 2, in opposite directions)
 // or swinging (mode 3). A speed of 1 makes one cycle in 32 seconds.
 struct GlassBallMotion {
