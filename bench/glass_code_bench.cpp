@@ -9,7 +9,7 @@
 // loaded the way the player loads one. The show advances 1/30 s of application time per frame; the code
 // has rained for 300 frames before the measurement, so that its grid is as full as it gets.
 //
-//   glass_code_bench [frames]     (default 120, after 10 frames of warm-up)
+//   glass_code_bench [frames] [case]     (default 120 frames after 10 of warm-up; all cases, or 0 … 3 alone)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +67,7 @@ std::vector<std::uint8_t> Code(int backgroundMode) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+  const int only = argc > 2 ? std::atoi(argv[2]) : -1;
   // The resource library lies beside the programs of the build tree.
   if (std::getenv(kDataDirVariable) == nullptr) setenv(kDataDirVariable, BENCH_LIBRARY_DIR, 1);
   BenchDevice bench = MakeBenchDevice("glass_code_bench", kWidth, kHeight);
@@ -102,13 +103,16 @@ int main(int argc, char** argv) {
     device->EndScene();
     device->Present();  // headless: waits until the frame is done
   };
+  const auto skipped = [&](const Case& c) { return only >= 0 && &c != &cases[std::min<std::size_t>(static_cast<std::size_t>(only), std::size(cases) - 1)]; };
   for (Case& c : cases) {
+    if (skipped(c)) continue;
     SetCurrentResourceManager(c.document.store.get());
     for (int i = 0; i < 300; ++i) frame(c);
   }
   for (int round = 0; round < 3; ++round) {
     std::printf("round %d:", round + 1);
     for (Case& c : cases) {
+      if (skipped(c)) continue;
       SetCurrentResourceManager(c.document.store.get());
       const Figures f = Measure(frames, [&] { frame(c); });
       c.best = std::min(c.best, f.median);
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
     }
     std::printf(" ms median\n");
   }
+  if (only >= 0) return 0;
   const double plain = cases[0].best;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s\n", cases[i].name, kWidth, kHeight, cases[i].best,

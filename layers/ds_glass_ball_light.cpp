@@ -201,8 +201,7 @@ void DS_GlassBallLight::StoreQuads() {
   if (device == nullptr) return;
   if (!ballQuad_.vertexBuffer) ballQuad_.Store(device);
   if (!baseQuad_.vertexBuffer) baseQuad_.Store(device);
-  if (!bumpMap_) bumpMap_ = MakeBallBumpMap(*device);
-  if (!ballMask_) ballMask_ = MakeBallMask(*device);
+  if (!lookup_) lookup_ = MakeBallLookup(*device);
   if (!gradient_) gradient_ = MakeBallGradient(*device, gradientTop.Get(), gradientBottom.Get());
   if (!effect_) effect_ = MakeGlassBallEffect(*device);
 }
@@ -268,7 +267,7 @@ void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
   device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
 
   // The backdrop around the ball's square (the ball draws its own square whole, corners and all).
-  const bool drawBall = effect_ && ballQuad_.vertexBuffer;
+  const bool drawBall = effect_ && lookup_ && ballQuad_.vertexBuffer;
   const ScreenRect square = drawBall ? BallSquareOnScreen(ball, in.targetWidth, in.targetHeight) : ScreenRect{};
   std::array<std::array<DX_V::TLCT, 4>, 4> pieces;
   const int count = BackdropAround(placement_.backdropQuad, square, pieces);
@@ -287,17 +286,16 @@ void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
     const D3DXVECTOR4 slideLookup = LookupOf(ball.texture, ball.world);
     const D3DXVECTOR4 backdropLookup = LookupOf(MaskTextureMatrix(placement_, in), PlaceBall(placement_, in, false).world);
     e.SetTechnique("Ball");
-    e.SetTexture("Bump", bumpMap_);
+    e.SetTexture("Lookup", lookup_);
     e.SetTexture("Slide", slide);
     e.SetTexture("Shade", shadeTexture_);
     e.SetTexture("Gloss", glossTexture_);
-    e.SetTexture("Mask", ballMask_);
     e.SetTexture("Backdrop", backdrop);
     e.SetVector("SlideTransform", &slideLookup);
     e.SetVector("BackdropTransform", &backdropLookup);
     e.SetFloat("ShadeOn", shadeEnabled.Get() != 0 && shadeTexture_ ? 1.0f : 0.0f);
     e.SetFloat("GlossOn", glossEnabled.Get() != 0 && glossTexture_ ? 1.0f : 0.0f);
-    e.SetFloat("MaskOn", ballMask_ && backdrop ? 1.0f : 0.0f);
+    e.SetFloat("MaskOn", backdrop ? 1.0f : 0.0f);
     UINT passes = 0;
     if (SUCCEEDED(e.Begin(&passes, 0))) {
       for (UINT pass = 0; pass < passes; ++pass) {

@@ -78,7 +78,7 @@ class DS_GlassBallLight final : public DS_2D_Light {
   void StoreQuads();
   void DrawBall(Device& device, const TexturePtr& slide);
 
-  TexturePtr bumpMap_, ballMask_, gradient_;
+  TexturePtr lookup_, gradient_;     // the bump map and mask in one; the gradient backdrop
   TexturePtr shadeTexture_, glossTexture_, baseTexture_, backdropTexture_;
   float backdropWidth_ = 0.0f, backdropHeight_ = 0.0f;  // pixels
   QuadMesh<BallVertex> ballQuad_;

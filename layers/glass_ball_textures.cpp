@@ -63,17 +63,30 @@ std::vector<std::uint32_t> BallGradientRows(std::uint32_t top, std::uint32_t bot
   return rows;
 }
 
-TexturePtr MakeBallBumpMap(Device& device) {
-  TexturePtr texture = device.CreateTexture(kBallBumpSize, kBallBumpSize, 1, 0, D3DFMT_V16U16, D3DPOOL_MANAGED);
-  const std::vector<std::int16_t> texels = BallBumpTexels();
-  if (!texture || !FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()), kBallBumpSize * 4, kBallBumpSize)) return nullptr;
-  return texture;
+std::vector<std::uint32_t> BallLookupTexels() {
+  const std::vector<std::int16_t> bump = BallBumpTexels();
+  const std::vector<std::uint8_t> mask = BallMaskTexels();
+  constexpr int kBlock = kBallMaskSize / kBallBumpSize;
+  const auto unsign = [](std::int16_t v) { return static_cast<std::uint32_t>(std::lround((v / 32767.0 + 1.0) * 127.5)); };
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(kBallBumpSize) * kBallBumpSize);
+  for (int y = 0; y < kBallBumpSize; ++y) {
+    for (int x = 0; x < kBallBumpSize; ++x) {
+      unsigned sum = 0;
+      for (int j = 0; j < kBlock; ++j) {
+        for (int i = 0; i < kBlock; ++i) sum += mask[static_cast<std::size_t>(y * kBlock + j) * kBallMaskSize + static_cast<std::size_t>(x * kBlock + i)];
+      }
+      const std::size_t at = static_cast<std::size_t>(y) * kBallBumpSize + static_cast<std::size_t>(x);
+      const std::uint32_t alpha = (sum + kBlock * kBlock / 2) / (kBlock * kBlock);
+      texels[at] = (alpha << 24) | (unsign(bump[at * 2]) << 16) | (unsign(bump[at * 2 + 1]) << 8);
+    }
+  }
+  return texels;
 }
 
-TexturePtr MakeBallMask(Device& device) {
-  TexturePtr texture = device.CreateTexture(kBallMaskSize, kBallMaskSize, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED);
-  const std::vector<std::uint8_t> alpha = BallMaskTexels();
-  if (!texture || !FillLevel0(*texture, alpha.data(), kBallMaskSize, kBallMaskSize)) return nullptr;
+TexturePtr MakeBallLookup(Device& device) {
+  TexturePtr texture = device.CreateTexture(kBallBumpSize, kBallBumpSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+  const std::vector<std::uint32_t> texels = BallLookupTexels();
+  if (!texture || !FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()), kBallBumpSize * 4, kBallBumpSize)) return nullptr;
   return texture;
 }
 

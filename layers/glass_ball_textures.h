@@ -1,5 +1,6 @@
 // The glass ball's procedural textures, built on the CPU: the bump map that bends the view through the
-// ball like a sphere, the mask that rounds the ball off, and the two-colour gradient backdrop.
+// ball like a sphere and the mask that rounds the ball off (both in one texture for the ball's effect),
+// and the two-colour gradient backdrop.
 //
 // The texel functions are separate from the textures so that the values can be checked without a device.
 #pragma once
@@ -9,8 +10,8 @@
 
 #include "platform/gfx/device.h"
 
-inline constexpr int kBallBumpSize = 256;    // V16U16
-inline constexpr int kBallMaskSize = 1024;   // A8
+inline constexpr int kBallBumpSize = 256;    // V16U16 values
+inline constexpr int kBallMaskSize = 1024;   // alpha values
 inline constexpr int kBallGradientSize = 256;
 
 // The hemisphere of radius 128 over the bump map's centre: its height at texel (i, j), 0 outside.
@@ -24,7 +25,12 @@ std::vector<std::uint8_t> BallMaskTexels();
 // 0x00BBGGRR.
 std::vector<std::uint32_t> BallGradientRows(std::uint32_t top, std::uint32_t bottom);
 
+// What the ball's effect reads per pixel of its square, 256 × 256 texels of 0xAARRGGBB: red and green the
+// bump map's U and V (−32767 … 32767 as 0 … 255), alpha the mask averaged over each 4 × 4 block of its
+// texels (so the circle's edge is smooth). One 8-bit texture instead of a V16U16 and an A8 one: the
+// software rasteriser reads it several times faster, and 8 bits of slope are as fine as V8U8 bump maps.
+std::vector<std::uint32_t> BallLookupTexels();
+
 // The textures (managed pool); null when the device refuses.
-TexturePtr MakeBallBumpMap(Device& device);
-TexturePtr MakeBallMask(Device& device);
+TexturePtr MakeBallLookup(Device& device);
 TexturePtr MakeBallGradient(Device& device, std::uint32_t top, std::uint32_t bottom);  // full mip chain

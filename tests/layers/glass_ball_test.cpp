@@ -47,6 +47,17 @@ TEST(GlassBallTextures, TheMaskIsOpaqueOutsideTheBallsCircle) {
   EXPECT_EQ(at(512, 3), 255);
 }
 
+TEST(GlassBallTextures, TheEffectsLookupCarriesTheSlopesAndTheMask) {
+  const std::vector<std::uint32_t> lookup = BallLookupTexels();
+  const auto at = [&](int x, int y) { return lookup[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)]; };
+  EXPECT_EQ(at(0, 0), 0xFF808000u) << "outside: masked, no slope (0 reads as 128)";
+  EXPECT_EQ(at(128, 128) >> 24, 0u) << "inside: clear";
+  EXPECT_EQ((at(0, 128) >> 16) & 0xFF, 32u) << "U -24581 of 32767";
+  const std::uint32_t edge = at(128 + 127, 128) >> 24;
+  EXPECT_GT(edge, 0u) << "the circle's edge is soft";
+  EXPECT_LT(edge, 255u);
+}
+
 TEST(GlassBallTextures, TheGradientRunsFromTheTopColourToTheBottomColour) {
   // Red on top and blue at the bottom, as stored (0x00BBGGRR); texels are 0xAARRGGBB with alpha 0.
   const std::vector<std::uint32_t> rows = BallGradientRows(0x000000FF, 0x00FF0000);
