@@ -85,7 +85,6 @@ class CodeRain {
   void SetCell(int row, int column, std::uint32_t value) { cells_[Index(row, column)] = value; }
   const Drop& DropOf(int column) const { return drops_[static_cast<std::size_t>(column)]; }
   Drop& DropOf(int column) { return drops_[static_cast<std::size_t>(column)]; }
-  const CodeRainSettings& Settings() const { return settings_; }
 
   static int Glow(std::uint32_t cell) { return static_cast<std::int8_t>((cell >> 8) & 0xFF); }
   static std::uint32_t WithGlow(std::uint32_t cell, int glow) {

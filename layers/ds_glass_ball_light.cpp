@@ -192,8 +192,6 @@ BallInputs DS_GlassBallLight::Inputs() const {
   return in;
 }
 
-BallTransforms DS_GlassBallLight::BallPass(bool refracting) const { return PlaceBall(placement_, Inputs(), refracting); }
-
 // [SECTION] Device objects
 
 void DS_GlassBallLight::StoreQuads() {
@@ -230,8 +228,6 @@ void DS_GlassBallLight::RestoreDeviceResources() {
   DS_2D_Light::RestoreDeviceResources();
   StoreQuads();
 }
-
-void DS_GlassBallLight::ReleaseVolatileResources() { DS_2D_Light::ReleaseVolatileResources(); }
 
 // [SECTION] Frames
 

@@ -37,20 +37,12 @@ class DS_GlassBallLight final : public DS_2D_Light {
   void PopTarget() override;
   void InitResources() override;
   void RestoreDeviceResources() override;
-  void ReleaseVolatileResources() override;
   // The whole ball drawing, after the slide's objects.
   void DrawBorders() override;
   void Update(float time) override;
   void Resize(UINT width, UINT height) override;
   void SetPicturePosition(int mode) override;
   bool NeedsBackground() override { return effectDisabled.Get() == 0; }
-
-  const GlassBallPlacement& Placement() const { return placement_; }
-  const GlassBallMotion& Motion() const { return motion_; }
-  int PlacementMode() const { return placementMode_; }
-  // What a ball pass would set now (refracting: the slide pass; otherwise the overlay passes).
-  BallTransforms BallPass(bool refracting) const;
-  BallInputs Inputs() const;
 
   DS_ImageFileLink shadeLink{u"common_res.dll", 58};
   DS_ImageFileLink glossLink{u"common_res.dll", 59};
@@ -70,6 +62,8 @@ class DS_GlassBallLight final : public DS_2D_Light {
   MediaColor gradientBottom{0};
 
  private:
+  // What the ball's placement needs of the layer and its target now.
+  BallInputs Inputs() const;
   // Lays the slide and the backdrop out for a target of a × b and sets the ball's camera from it.
   void Relayout(UINT a, UINT b);
   // placementMode for the user's mode: the mode itself over a backdrop picture, Fill over the gradient.

@@ -43,11 +43,6 @@ class DS_MatrixCodeLight final : public DS_2D_Light {
   // The colour of a glyph of `kind` in cell (row, column), 0xAARRGGBB.
   D3DCOLOR GlyphColor(GlyphKind kind, int row, int column) const;
 
-  const CodeRain& Rain() const { return rain_; }
-  const GlyphBatch& Batch() const { return batch_; }
-  // The picture's brightness (backgroundMode 1 only; empty otherwise or when unreadable).
-  const std::vector<float>& Luminance() const { return luminance_; }
-
   MediaParamT<unsigned int> cellSize{16};      // picture pixels a cell; 0 counts as 1
   MediaParamT<unsigned int> density{20};       // 1 … 100
   MediaParamT<unsigned int> spinnerCount{50};  // cells that keep changing, plus one
