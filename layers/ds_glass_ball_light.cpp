@@ -202,6 +202,10 @@ void DS_GlassBallLight::StoreQuads() {
   if (!lookup_) lookup_ = MakeBallLookup(*device);
   if (!gradient_) gradient_ = MakeBallGradient(*device, gradientTop.Get(), gradientBottom.Get());
   if (!effect_) effect_ = MakeGlassBallEffect(*device);
+  if (!overlay_ && (shadeEnabled.Get() != 0 || glossEnabled.Get() != 0)) {
+    overlay_ = MakeBallOverlay(*device, shadeEnabled.Get() != 0 ? shadeTexture_ : nullptr,
+                               glossEnabled.Get() != 0 ? glossTexture_ : nullptr);
+  }
 }
 
 void DS_GlassBallLight::InitResources() {
@@ -217,8 +221,9 @@ void DS_GlassBallLight::InitResources() {
   backdropTexture_ = backdrop.frames.empty() ? nullptr : backdrop.frames.front();
   backdropWidth_ = static_cast<float>(backdrop.width);
   backdropHeight_ = static_cast<float>(backdrop.height);
-  // The gradient takes the colours of this moment.
+  // The gradient takes the colours of this moment, the overlay the pictures.
   gradient_.reset();
+  overlay_.reset();
   StoreQuads();
   placementMode_ = BackdropMode(userMode_);
   Relayout(Width(), Height());
@@ -284,13 +289,11 @@ void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
     e.SetTechnique("Ball");
     e.SetTexture("Lookup", lookup_);
     e.SetTexture("Slide", slide);
-    e.SetTexture("Shade", shadeTexture_);
-    e.SetTexture("Gloss", glossTexture_);
+    e.SetTexture("Overlay", overlay_);
     e.SetTexture("Backdrop", backdrop);
     e.SetVector("SlideTransform", &slideLookup);
     e.SetVector("BackdropTransform", &backdropLookup);
-    e.SetFloat("ShadeOn", shadeEnabled.Get() != 0 && shadeTexture_ ? 1.0f : 0.0f);
-    e.SetFloat("GlossOn", glossEnabled.Get() != 0 && glossTexture_ ? 1.0f : 0.0f);
+    e.SetFloat("OverlayOn", overlay_ ? 1.0f : 0.0f);
     e.SetFloat("MaskOn", backdrop ? 1.0f : 0.0f);
     UINT passes = 0;
     if (SUCCEEDED(e.Begin(&passes, 0))) {

@@ -73,6 +73,7 @@ class DS_GlassBallLight final : public DS_2D_Light {
   void DrawBall(Device& device, const TexturePtr& slide);
 
   TexturePtr lookup_, gradient_;     // the bump map and mask in one; the gradient backdrop
+  TexturePtr overlay_;               // the shading and gloss laid over each other
   TexturePtr shadeTexture_, glossTexture_, baseTexture_, backdropTexture_;
   float backdropWidth_ = 0.0f, backdropHeight_ = 0.0f;  // pixels
   QuadMesh<BallVertex> ballQuad_;

@@ -8,18 +8,15 @@ namespace {
 constexpr std::string_view kGlassBallEffect = R"(tessaloom-effect 1
 parameter texture Lookup
 parameter texture Slide
-parameter texture Shade
-parameter texture Gloss
+parameter texture Overlay
 parameter texture Backdrop
 parameter float4 SlideTransform 1 1 0 0
 parameter float4 BackdropTransform 1 1 0 0
-parameter float ShadeOn 1
-parameter float GlossOn 1
+parameter float OverlayOn 1
 parameter float MaskOn 1
 sampler LookupSampler Lookup address=clamp
 sampler SlideSampler Slide address=wrap
-sampler ShadeSampler Shade address=clamp
-sampler GlossSampler Gloss address=clamp
+sampler OverlaySampler Overlay address=clamp
 sampler BackdropSampler Backdrop address=clamp mip=linear
 technique Ball
 pass P0 fragment=Ball
@@ -33,10 +30,8 @@ void main() {
     vec2 slope = lookup.rg * 2.0 - 1.0;
     vec2 uv = vTexCoord1 * SlideTransform.xy + SlideTransform.zw + slope * vec2(0.2, 0.25);
     c = texture(SlideSampler, uv).rgb;
-    vec4 shade = texture(ShadeSampler, vTexCoord0);
-    c = mix(c, shade.rgb, shade.a * ShadeOn);
-    vec4 gloss = texture(GlossSampler, vTexCoord0);
-    c = mix(c, gloss.rgb, gloss.a * GlossOn);
+    vec4 overlay = texture(OverlaySampler, vTexCoord0) * OverlayOn;
+    c = c * (1.0 - overlay.a) + overlay.rgb;
   }
   if (outside > 0.0) {
     vec3 backdrop = texture(BackdropSampler, vTexCoord1 * BackdropTransform.xy + BackdropTransform.zw).rgb;

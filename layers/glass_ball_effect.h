@@ -2,7 +2,8 @@
 //
 // Per pixel of the ball quad: the bump map (a hemisphere's slopes) bends the lookup into the captured
 // slide, as Direct3D's bump environment mapping did (the slopes times 0.2 across and 0.25 down); the
-// shading and gloss pictures are laid over by their alpha; and the mask, opaque outside the ball's circle,
+// shading and gloss pictures, laid over each other once (glass_ball_textures.h), are laid over by their
+// alpha; and the mask, opaque outside the ball's circle,
 // puts the backdrop back in the square's corners, so a round ball remains. One pass instead of four, and
 // only the reads a pixel needs (the corners read the backdrop alone), keep the ball cheap at full screen.
 //
@@ -10,10 +11,10 @@
 // only moved in x and y, the camera-space position is that plus the ball's offset, so both lookups are
 // affine in it: uv = xy × scale + offset, the texture matrices' diagonal and translation.
 //
-// Parameters: textures "Lookup" (bump and mask, glass_ball_textures.h), "Slide", "Shade", "Gloss",
-// "Backdrop"; float4 "SlideTransform" and
-// "BackdropTransform" (scale x, scale y, offset x, offset y); float "ShadeOn", "GlossOn", "MaskOn" (0 or 1:
-// a texture that is missing reads white, so its layer is switched off instead). Technique "Ball".
+// Parameters: textures "Lookup" (bump and mask), "Slide", "Overlay" (shading and gloss, premultiplied),
+// "Backdrop"; float4 "SlideTransform" and "BackdropTransform" (scale x, scale y, offset x, offset y); float
+// "OverlayOn", "MaskOn" (0 or 1: a texture that is missing reads white, so its layer is switched off
+// instead). Technique "Ball".
 #pragma once
 
 #include "platform/gfx/effect.h"

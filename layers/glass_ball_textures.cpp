@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -100,5 +101,69 @@ TexturePtr MakeBallGradient(Device& device, std::uint32_t top, std::uint32_t bot
   }
   if (!FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()), kBallGradientSize * 4, kBallGradientSize)) return nullptr;
   texture->GenerateMipSubLevels();
+  return texture;
+}
+
+std::vector<std::uint32_t> BallOverlayTexels(const BgraPixels& shade, const BgraPixels& gloss) {
+  constexpr int n = kBallGradientSize;
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(n) * n);
+  // The picture's texel nearest to the middle of overlay texel (x, y), as 0 … 1 values.
+  const auto sample = [](const BgraPixels& p, int x, int y, double rgba[4]) {
+    if (p.bytes == nullptr || p.width == 0 || p.height == 0) {
+      rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0;
+      return;
+    }
+    const unsigned sx = static_cast<unsigned>((x + 0.5) * p.width / n), sy = static_cast<unsigned>((y + 0.5) * p.height / n);
+    const std::uint8_t* t = p.bytes + static_cast<std::size_t>(sy) * p.pitch + static_cast<std::size_t>(sx) * 4;
+    rgba[0] = t[2] / 255.0;
+    rgba[1] = t[1] / 255.0;
+    rgba[2] = t[0] / 255.0;
+    rgba[3] = t[3] / 255.0;
+  };
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      double s[4], g[4];
+      sample(shade, x, y, s);
+      sample(gloss, x, y, g);
+      const double alpha = 1.0 - (1.0 - s[3]) * (1.0 - g[3]);
+      std::uint32_t texel = static_cast<std::uint32_t>(std::lround(alpha * 255.0)) << 24;
+      for (int ch = 0; ch < 3; ++ch) {
+        const double premultiplied = s[ch] * s[3] * (1.0 - g[3]) + g[ch] * g[3];
+        texel |= static_cast<std::uint32_t>(std::lround(std::clamp(premultiplied, 0.0, 1.0) * 255.0)) << (16 - 8 * ch);
+      }
+      texels[static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)] = texel;
+    }
+  }
+  return texels;
+}
+
+TexturePtr MakeBallOverlay(Device& device, const TexturePtr& shade, const TexturePtr& gloss) {
+  // Each picture locked for reading while the overlay is made.
+  struct Locked {
+    TexturePtr texture;
+    BgraPixels pixels;
+    explicit Locked(const TexturePtr& t) {
+      D3DSURFACE_DESC desc;
+      if (!t || FAILED(t->GetLevelDesc(0, &desc))) return;
+      if (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8) {
+        std::fprintf(stderr, "glass ball: a shading or gloss picture that is not 32-bit is left out\n");
+        return;
+      }
+      D3DLOCKED_RECT locked{};
+      if (FAILED(t->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return;
+      texture = t;
+      pixels = {static_cast<const std::uint8_t*>(locked.pBits), desc.Width, desc.Height, static_cast<unsigned>(locked.Pitch)};
+    }
+    ~Locked() {
+      if (texture) texture->UnlockRect(0);
+    }
+  };
+  std::vector<std::uint32_t> texels;
+  {
+    const Locked s(shade), g(gloss);
+    texels = BallOverlayTexels(s.pixels, g.pixels);
+  }
+  TexturePtr texture = device.CreateTexture(kBallGradientSize, kBallGradientSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+  if (!texture || !FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()), kBallGradientSize * 4, kBallGradientSize)) return nullptr;
   return texture;
 }

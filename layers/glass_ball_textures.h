@@ -31,6 +31,20 @@ std::vector<std::uint32_t> BallGradientRows(std::uint32_t top, std::uint32_t bot
 // software rasteriser reads it several times faster, and 8 bits of slope are as fine as V8U8 bump maps.
 std::vector<std::uint32_t> BallLookupTexels();
 
+// A picture's pixels as a texture level holds them: bytes B, G, R, A, rows `pitch` bytes apart.
+struct BgraPixels {
+  const std::uint8_t* bytes = nullptr;  // null: no picture
+  unsigned width = 0, height = 0, pitch = 0;
+};
+
+// The shading and the gloss laid over each other once, so the ball reads one picture instead of two:
+// kBallGradientSize² texels of 0xAARRGGBB, colour premultiplied by alpha. Laying it over a colour c gives
+// c × (1 − a) + rgb, the same as laying the shading and then the gloss over c. A missing picture is
+// left out.
+std::vector<std::uint32_t> BallOverlayTexels(const BgraPixels& shade, const BgraPixels& gloss);
+
 // The textures (managed pool); null when the device refuses.
 TexturePtr MakeBallLookup(Device& device);
 TexturePtr MakeBallGradient(Device& device, std::uint32_t top, std::uint32_t bottom);  // full mip chain
+// From the two textures' level 0 (A8R8G8B8 or X8R8G8B8; another format is left out, with a warning).
+TexturePtr MakeBallOverlay(Device& device, const TexturePtr& shade, const TexturePtr& gloss);

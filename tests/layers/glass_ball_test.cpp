@@ -58,6 +58,17 @@ TEST(GlassBallTextures, TheEffectsLookupCarriesTheSlopesAndTheMask) {
   EXPECT_LT(edge, 255u);
 }
 
+TEST(GlassBallTextures, ShadingAndGlossAreLaidOverEachOtherOnce) {
+  // One texel each: the shading half-transparent black, the gloss half-transparent white (B, G, R, A).
+  const std::uint8_t black[4] = {0, 0, 0, 128}, white[4] = {255, 255, 255, 128};
+  const BgraPixels shade{black, 1, 1, 4}, gloss{white, 1, 1, 4};
+  // Over c, with alphas of 128/255 (about a half): about c / 4 + 1/2, so alpha 3/4 (192) and premultiplied
+  // colour 1/2 (128).
+  EXPECT_EQ(BallOverlayTexels(shade, gloss)[0], 0xC0808080u);
+  EXPECT_EQ(BallOverlayTexels(shade, {})[0], 0x80000000u) << "without the gloss: the shading alone";
+  EXPECT_EQ(BallOverlayTexels({}, {})[0], 0u) << "without either: nothing over the ball";
+}
+
 TEST(GlassBallTextures, TheGradientRunsFromTheTopColourToTheBottomColour) {
   // Red on top and blue at the bottom, as stored (0x00BBGGRR); texels are 0xAARRGGBB with alpha 0.
   const std::vector<std::uint32_t> rows = BallGradientRows(0x000000FF, 0x00FF0000);
