@@ -20,6 +20,8 @@
 #include "brushes/ds_move_pattern.h"
 #include "brushes/ds_water_brushes.h"
 #include "layers/ds_flame_light.h"
+#include "layers/ds_glass_ball_light.h"
+#include "layers/ds_matrix_code_light.h"
 #include "objects3d/ds_3d_in_2d_array.h"
 #include "objects3d/ds_butterfly_constructor.h"
 #include "objects3d/ds_clock_constructor.h"
@@ -293,6 +295,43 @@ DocumentDescription BrushShow() {
   return d;
 }
 
+// The falling code (on black from a tiny picture with a one-cell grid, no spinners and a glyph strip of
+// its own), the glass ball (over its own picture, with a backdrop and a base that do not resolve,
+// scrolling), and the code again with the library's glyphs, a huge spinner count and cell size 0.
+DocumentDescription GlassAndCodeShow() {
+  DocumentDescription d;
+  d.pictures = {{u"back.bmp", 1, Bmp(16, 9, 24)}, {u"glyphs.bmp", 2, Bmp(4, 12, 24)}};
+  d.slides = {Slide(u"back.bmp", 1, 0, 2, 0), Slide(u"back.bmp", 1, 0, 2, 0), Slide(u"back.bmp", 1, 0, 2, 0)};
+  DS_GlassBallLight ball;
+  ball.pictureLink.Set(u"back.bmp", 1);
+  ball.backdropMode.Set(1);
+  ball.backdropLink.Set(u"missing.png", 4);
+  ball.baseEnabled.Set(1);
+  ball.baseLink.Set(u"missing.png", 5);
+  ball.motionMode.Set(2);
+  ball.ballOffset.Set({-120, 60});
+  ball.magnification.Set(300);
+  d.slides[1].layerBytes = Stored(ball);
+  DS_MatrixCodeLight code;
+  code.pictureLink.Set(u"back.bmp", 1);
+  code.glyphLink.Set(u"glyphs.bmp", 2);
+  code.backgroundMode.Set(1);
+  code.cellSize.Set(64);
+  code.spinnerCount.Set(0);
+  code.glimmer.Set(1);
+  code.bodyColor.Set(0x0040FF40);
+  d.slides[0].layerBytes = Stored(code);
+  DS_MatrixCodeLight wide;
+  wide.pictureLink.Set(u"back.bmp", 1);
+  wide.cellSize.Set(0);
+  wide.density.Set(200);
+  wide.spinnerCount.Set(0xFFFFFFFFu);
+  wide.dropMode.Set(1);
+  wide.brightness.Set(250);
+  d.slides[2].layerBytes = Stored(wide);
+  return d;
+}
+
 // 3D objects: butterflies with a wing picture of the document and the library's meshes, a clock, and a
 // drift of tumbling objects whose mesh and texture travel in its own file records.
 DocumentDescription ObjectShow() {
@@ -445,6 +484,10 @@ std::vector<SeedDocument> SeedDocuments() {
   seeds.push_back({"brushes", BuildDocument(BrushShow())});
   seeds.push_back({"objects3d", BuildDocument(ObjectShow())});
   seeds.push_back({"roaming-and-glowing", BuildDocument(RoamingAndGlowingShow())});
+  DocumentDescription glassAndCode = GlassAndCodeShow();
+  seeds.push_back({"glass-and-code", BuildDocument(glassAndCode)});
+  glassAndCode.slides = {glassAndCode.slides[2], glassAndCode.slides[1]};
+  seeds.push_back({"code-extremes", BuildDocument(glassAndCode)});
 
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;

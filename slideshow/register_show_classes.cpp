@@ -4,6 +4,8 @@
 #include "document/class_registry.h"
 #include "layers/ds_2d_light.h"
 #include "layers/ds_flame_light.h"
+#include "layers/ds_glass_ball_light.h"
+#include "layers/ds_matrix_code_light.h"
 #include "objects3d/register_objects3d_classes.h"
 #include "particles/register_particle_classes.h"
 #include "slideshow/ds_slide_container.h"
@@ -12,6 +14,8 @@ void RegisterShowClasses() {
   Register<DS_SlideContainer>(SlideRegistry(), u"DS_SlideContainer");
   Register<DS_2D_Light>(LayerRegistry(), u"DS_2D_Light");
   Register<DS_FlameLight>(LayerRegistry(), u"DS_FlameLight");
+  Register<DS_GlassBallLight>(LayerRegistry(), u"DS_GlassBallLight");
+  Register<DS_MatrixCodeLight>(LayerRegistry(), u"DS_MatrixCodeLight");
   RegisterParticleClasses();
   RegisterBrushClasses();
   RegisterObjects3dClasses();

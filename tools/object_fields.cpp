@@ -151,6 +151,39 @@ const ClassSpec kFlameLayer{u"DS_FlameLight",
                              {"fire", K::Object, 2, std::numeric_limits<std::uint32_t>::max(), &kFire}},
                             &kImageLayer};
 
+// The glass ball and the falling code.
+const ClassSpec kGlassBallLayer{u"DS_GlassBallLight",
+                                1,
+                                {{"shadeLink", K::Link},
+                                 {"glossLink", K::Link},
+                                 {"baseLink", K::Link},
+                                 {"backdropLink", K::Link},
+                                 {"motionSpeed", K::UInt},
+                                 {"ballOffsetX", K::Int},
+                                 {"ballOffsetY", K::Int},
+                                 {"ballSize", K::UInt},
+                                 {"magnification", K::UInt},
+                                 {"shadeEnabled", K::Int},
+                                 {"glossEnabled", K::Int},
+                                 {"baseEnabled", K::Int},
+                                 {"backdropMode", K::Int},
+                                 {"motionMode", K::Int},
+                                 {"gradientTop", K::Dword},
+                                 {"gradientBottom", K::Dword}},
+                                &kImageLayer};
+const ClassSpec kMatrixCodeLayer{u"DS_MatrixCodeLight",
+                                 2,
+                                 {{"cellSize", K::UInt},
+                                  {"density", K::UInt},
+                                  {"spinnerCount", K::UInt},
+                                  {"glimmer", K::Int},
+                                  {"backgroundMode", K::Int},
+                                  {"dropMode", K::Int},
+                                  {"bodyColor", K::Dword},
+                                  {"headColor", K::Dword},
+                                  {"brightness", K::UInt},
+                                  {"glyphLink", K::Link, 2}},
+                                 &kImageLayer};
 
 // [SECTION] 3D objects
 
@@ -223,7 +256,7 @@ const ClassSpec kLighting{u"DS_LightingConstructor", 1, {}, &kBaseSpriteProp};
 const ClassSpec kGodRay{u"DS_GodRayConstructor", 1, {{"rayAngle", K::UInt}}, &kBaseSpriteProp};
 const ClassSpec kGrass{u"DS_GrassConstructor", 1, {{"swayAngle", K::Float}}, &kBaseSpriteProp};
 
-const ClassSpec* const kLayers[] = {&kImageLayer, &kFlameLayer};
+const ClassSpec* const kLayers[] = {&kImageLayer, &kFlameLayer, &kGlassBallLayer, &kMatrixCodeLayer};
 const ClassSpec* const kConstructors[] = {
     &kFlow,  &kRain,     &kFish,   &kBird,     &kGhost,  &kStatObj,       &kFlower,         &kDischarge, &kDischargeFX,
     &kSparkle, &kFog,    &kLighting, &kGodRay, &kGrass,  &kPatternBrush,  &kPatternBrushC,  &kBackgroundCopy,

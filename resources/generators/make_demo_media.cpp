@@ -1,7 +1,7 @@
 // Paints the pictures and writes the music of the demo document (resources/demo/demo.json):
 //
 //   make_demo_media DIR    DIR/sunset.jpg, peaks.jpg, aurora.jpg, clouds.jpg, dunes.jpg, lagoon.jpg,
-//                          snowfall.jpg, storm.jpg, hearth.jpg, meadow.jpg, tower.jpg, the sprites snowflake.png,
+//                          snowfall.jpg, storm.jpg, hearth.jpg, meadow.jpg, tower.jpg, city_night.jpg, the sprites snowflake.png,
 //                          raindrop.png and wing.png (RGBA)
 //                          and DIR/music.wav
 //
@@ -575,6 +575,65 @@ Rgb Tower(double u, double v, int, int) {
   return stone;
 }
 
+// A city at night for the falling code: towers of many heights against a dark sky that glows orange over
+// the streets, their windows lit here and there in warm and cold light, a paler skyline in the haze
+// behind, and a street of lamps along the bottom.
+Rgb CityNight(double u, double v, int x, int y) {
+  Rgb c = Ramp({Hex(0x02040b), Hex(0x080d22), Hex(0x191a36), Hex(0x44283a), Hex(0x7a4030)}, Clamp01(v / 0.78));
+  const double star = Random01(x / 2, y / 2, 801);
+  if (star > 0.999 && v < 0.35) c = c + Rgb{0.7, 0.75, 0.9} * ((star - 0.999) / 0.001);
+  // A row of towers: in a slot `width` pixels wide, a tower whose top lies between `low` and `high`.
+  const auto tower = [&](int width, std::uint32_t seed, double low, double high, int& slot, int& left, double& top) {
+    slot = x / width;
+    left = slot * width;
+    top = low + (high - low) * std::pow(Random01(slot, 0, seed), 1.5);
+    return Random01(slot, 1, seed) > 0.15;  // some slots are gaps
+  };
+  int slot = 0, left = 0;
+  double top = 0;
+  // The far skyline: flat and hazy, a few windows.
+  if (tower(38, 810, 0.42, 0.58, slot, left, top) && v > top) {
+    c = Mix(Hex(0x1a1830), Hex(0x2a2035), Smooth(top, 0.9, v));
+    if ((x - left) % 7 < 3 && y % 9 < 4 && Random01(x / 7, y / 9, 811) > 0.8) c = Mix(c, Hex(0xd8b070), 0.5);
+  }
+  // The near towers, each with its own window pattern and a share of its windows lit.
+  const int width = 64;
+  if (tower(width, 820, 0.12, 0.55, slot, left, top) && v > top) {
+    const int inset = 4 + static_cast<int>(Random01(slot, 3, 821) * 6);
+    const int lx = x - left, ly = static_cast<int>((v - top) * kHeight);
+    Rgb wall = Mix(Hex(0x07080e), Hex(0x12141e), Random01(slot, 4, 822));
+    wall = wall * (0.85 + 0.3 * Fbm(u * 60, v * 40, 823, 3));
+    c = wall;
+    const int pitchX = 9 + static_cast<int>(Random01(slot, 5, 824) * 4), pitchY = 13;
+    const bool inWindow = lx >= inset && lx < width - inset && ly > 6 && (lx - inset) % pitchX < pitchX - 4 && ly % pitchY < 7;
+    if (inWindow) {
+      const int wx = (lx - inset) / pitchX, wy = ly / pitchY;
+      const double lit = Random01(slot * 31 + wx, wy, 825);
+      const double share = 0.25 + 0.45 * Random01(slot, 6, 826);
+      if (lit < share) {
+        const Rgb warm = Mix(Hex(0xffc060), Hex(0xfff0c0), Random01(wx, wy + slot, 827));
+        c = Mix(warm, Hex(0xa8d8ff), Random01(slot, wy, 828) > 0.85 ? 1.0 : 0.0) * (0.9 + 0.6 * lit / share);
+      } else {
+        c = Hex(0x151a26);
+      }
+    }
+    // A red light on every tall roof.
+    if (top < 0.3 && std::hypot(lx - width / 2.0, ly - 3.0) < 3.0) c = Rgb{1.6, 0.15, 0.1};
+  }
+  // The street: lamps in a row and their pools of light.
+  if (v > 0.9) {
+    c = Mix(Hex(0x0c0b0e), Hex(0x1a1512), Fbm(u * 80, v * 20, 830, 3));
+    const double lamp = std::fmod(u * 14.0, 1.0) - 0.5;
+    c = c + Hex(0xffa040) * (0.5 * std::exp(-lamp * lamp * 60) * Smooth(0.9, 1.0, v));
+  }
+  if (v > 0.86 && v < 0.9) {
+    const double lamp = std::fmod(u * 14.0, 1.0) - 0.5;
+    c = c + Hex(0xffc070) * (2.5 * std::exp(-(lamp * lamp * 4000 + std::pow((v - 0.875) * 300, 2))));
+  }
+  // The glow over the streets.
+  return c + Hex(0x5a2a18) * (0.25 * Smooth(0.5, 0.95, v));
+}
+
 // [SECTION] Sprites
 
 using SpritePainter = std::function<std::array<double, 4>(double u, double v)>;  // RGBA, 0..1
@@ -956,7 +1015,8 @@ int main(int argc, char** argv) {
       {"sunset.jpg", Sunset}, {"peaks.jpg", Peaks}, {"aurora.jpg", Aurora},
       {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon},
       {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}, {"hearth.jpg", Hearth}, {"meadow.jpg", Meadow},
-      {"tower.jpg", Tower}, {"dusk_meadow.jpg", DuskMeadow}, {"valley.jpg", Valley}, {"forest.jpg", Forest}};
+      {"tower.jpg", Tower}, {"dusk_meadow.jpg", DuskMeadow}, {"valley.jpg", Valley}, {"forest.jpg", Forest},
+      {"city_night.jpg", CityNight}};
   std::vector<char> ok(pictures.size() + 2, 0);  // the pictures, the music, the sprites
   {
     // Declared before the workers, so that it outlives them: they read it until they are joined.

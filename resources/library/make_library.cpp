@@ -176,8 +176,9 @@ Bytes FireNoise() {
   });
 }
 
-// 40: glyphs stacked vertically, each a 32 × 32 cell, white on transparent: digits and invented signs
-// drawn from a 5 × 7 dot matrix.
+// 40: glyphs stacked vertically, white on transparent: digits and invented signs drawn from a 5 × 7 dot
+// matrix, each with a faint glow around its strokes. The falling code counts the glyphs of a strip as its
+// height over its width plus two, so the 26 glyphs sit in cells of 32 × 30 pixels (a strip 780 high).
 Bytes GlyphStrip() {
   static const char* const kGlyphs[][7] = {
       {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."},  // 0
@@ -204,22 +205,29 @@ Bytes GlyphStrip() {
       {"#####", "#...#", "....#", "..##.", "..#..", "..#..", "..#.."},
       {"#...#", ".#.#.", "..#..", ".#.#.", "#...#", "....#", "...#."},
       {"...#.", "#####", "...#.", ".#.#.", "#..#.", "...#.", "..##."},
+      {"#####", "#...#", "#####", "#...#", "#####", "..#..", "..#.."},
+      {"..#..", ".#.#.", "#...#", "..#..", "..#..", ".#.#.", "#...#"},
   };
-  constexpr int kCell = 32;
+  constexpr int kWidth = 32, kCell = 30;
   const int count = static_cast<int>(std::size(kGlyphs));
-  return Tga(kCell, kCell * count, [](int x, int y) {
+  return Tga(kWidth, kCell * count, [](int x, int y) {
     const auto& glyph = kGlyphs[y / kCell];
-    // A dot matrix of 5 × 7 dots of 5 × 4 pixels, centred in the cell, with a soft edge.
-    const double gx = (x - 3.5) / 5.0, gy = (y % kCell - 2.0) / 4.0;
-    double level = 0;
+    // Dots 5 pixels apart across and 3.8 down, centred in the cell, with a soft edge and a glow that fades
+    // out before the cell's edge, so that neighbouring glyphs never bleed into each other.
+    const int cy = y % kCell;
+    const double gx = (x - 3.5) / 5.0, gy = (cy - 1.7) / 3.8;
+    double core = 0, glow = 0;
     for (int row = 0; row < 7; ++row) {
       for (int col = 0; col < 5; ++col) {
         if (glyph[row][col] != '#') continue;
-        const double d = std::max(std::abs(gx - col - 0.5), std::abs(gy - row - 0.5));
-        level = std::max(level, std::clamp((0.75 - d) * 3.0, 0.0, 1.0));
+        const double dx = gx - col - 0.5, dy = gy - row - 0.5;
+        core = std::max(core, std::clamp((0.6 - std::max(std::abs(dx), std::abs(dy))) * 3.0, 0.0, 1.0));
+        glow = std::max(glow, std::exp(-(dx * dx + dy * dy) * 1.6));
       }
     }
-    return Rgba{1, 1, 1, level};
+    const double edge = std::min({x, kWidth - 1 - x, cy, kCell - 1 - cy}) / 3.0;
+    glow *= std::clamp(edge, 0.0, 1.0);
+    return Rgba{1, 1, 1, std::max(core, 0.3 * glow)};
   });
 }
 

@@ -48,7 +48,7 @@ TEST(ResourceLibrary, HoldsEveryPictureDecodedAtItsSize) {
   const Expected pictures[] = {
       {5, 512, 384, PictureFormat::A8R8G8B8},   {6, 64, 64, PictureFormat::A8R8G8B8},
       {7, 256, 256, PictureFormat::A8R8G8B8},   {8, 256, 256, PictureFormat::A8R8G8B8},
-      {40, 32, 768, PictureFormat::A8R8G8B8},   {58, 256, 256, PictureFormat::A8R8G8B8},
+      {40, 32, 780, PictureFormat::A8R8G8B8},   {58, 256, 256, PictureFormat::A8R8G8B8},
       {59, 256, 256, PictureFormat::A8R8G8B8},  {60, 256, 128, PictureFormat::A8R8G8B8},
       {62, 128, 128, PictureFormat::V8U8},      {71, 256, 256, PictureFormat::A8R8G8B8},
       {72, 64, 64, PictureFormat::A8R8G8B8},    {89, 256, 256, PictureFormat::V8U8},
@@ -65,20 +65,22 @@ TEST(ResourceLibrary, HoldsEveryPictureDecodedAtItsSize) {
   EXPECT_EQ(Library().Size(), 18u + 1u + 9u) << "18 pictures and meshes, the glow effect and 9 brush effects";
 }
 
-// The falling code takes its glyph count from height ÷ width, so the strip is whole square cells, and
-// each cell holds a glyph: some pixels lit, the cell's border clear.
-TEST(ResourceLibrary, GlyphStripIsSquareCellsEachWithAGlyph) {
+// The falling code counts a strip's glyphs as its height ÷ width + 2, so the strip is that many cells of
+// equal height, and each cell holds a glyph: some pixels lit, the cell's border clear.
+TEST(ResourceLibrary, GlyphStripIsCellsEachWithAGlyph) {
   const Picture strip = PictureOf(40);
   ASSERT_TRUE(strip.ok());
-  ASSERT_EQ(strip.height % strip.width, 0u);
+  const std::uint32_t cells = strip.height / strip.width + 2;
+  ASSERT_EQ(strip.height % cells, 0u);
+  const std::uint32_t cellHeight = strip.height / cells;
   const PictureLevel& level = strip.levels[0];
-  for (std::uint32_t cell = 0; cell < strip.height / strip.width; ++cell) {
+  for (std::uint32_t cell = 0; cell < cells; ++cell) {
     int lit = 0, border = 0;
-    for (std::uint32_t y = 0; y < strip.width; ++y) {
+    for (std::uint32_t y = 0; y < cellHeight; ++y) {
       for (std::uint32_t x = 0; x < strip.width; ++x) {
-        const std::uint8_t alpha = level.bytes[(cell * strip.width + y) * level.pitch + x * 4 + 3];
+        const std::uint8_t alpha = level.bytes[(cell * cellHeight + y) * level.pitch + x * 4 + 3];
         if (alpha > 128) ++lit;
-        if (alpha > 0 && (x == 0 || y == 0 || x == strip.width - 1 || y == strip.width - 1)) ++border;
+        if (alpha > 0 && (x == 0 || y == 0 || x == strip.width - 1 || y == cellHeight - 1)) ++border;
       }
     }
     EXPECT_GT(lit, 40) << "glyph " << cell;

@@ -1,0 +1,69 @@
+// The falling code layer: columns of glyphs raining down over the picture, on a grid of square cells laid
+// over it exactly as the picture is laid out (mode, camera and all).
+//
+// The rain itself (runs, blanks, heads, glimmer, spinners) is CodeRain; its glyphs are drawn as
+// pre-transformed quads from the glyph strip (glyphs stacked vertically) in batches of at most 16,383
+// quads. Background modes: 0 the picture under the code; 1 black, each glyph as bright as the picture
+// under it (heads at full brightness), so the picture shows only through the code; anything else the code
+// over whatever the target holds.
+//
+// The simulation steps once per drawn frame, in Render, so its speed follows the frame rate.
+//
+// Does not: ask for a background copy, or change the plain layer's borders and device-loss handling.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "layers/code_rain.h"
+#include "layers/ds_2d_light.h"
+#include "layers/glyph_batch.h"
+#include "params/scaled_param.h"
+
+class DS_MatrixCodeLight final : public DS_2D_Light {
+ public:
+  DS_MatrixCodeLight();
+  ~DS_MatrixCodeLight() override;
+
+  // The fields after the object header, as `version` stores them (current 2: the glyph link since 2),
+  // ending with the plain layer's complete record.
+  void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+  void Write(DS_IOF_Virtual& ar) const override;
+
+  void InitResources() override;
+  void Render() override;
+  void Update(float time) override;
+  void SetPicturePosition(int mode) override;
+  void ReloadPicture() override;
+
+  // The rain's settings from the stored values (cell size, density and glyph count as the rain takes them).
+  CodeRainSettings RainSettings() const;
+  // Lays the rain and the glyph batch out anew for the picture (its grid follows the picture's size).
+  void ResetRain();
+  // The colour of a glyph of `kind` in cell (row, column), 0xAARRGGBB.
+  D3DCOLOR GlyphColor(GlyphKind kind, int row, int column) const;
+
+  MediaParamT<unsigned int> cellSize{16};      // picture pixels a cell; 0 counts as 1
+  MediaParamT<unsigned int> density{20};       // 1 … 100
+  MediaParamT<unsigned int> spinnerCount{50};  // cells that keep changing, plus one
+  MediaParamT<int> glimmer{0};                 // not 0: random cells flash
+  MediaParamT<int> backgroundMode{0};          // 0 picture, 1 black with the picture's brightness, else none
+  MediaParamT<int> dropMode{2};                // 0 scroll from the top, 1 write from a row, 2 either
+  MediaColor bodyColor{0};                     // 0x00BBGGRR
+  MediaColor headColor{0};                     // 0x00BBGGRR
+  UINTSclaleTo<float> brightness{0, -0.01f, 1.0f};
+  DS_ImageFileLink glyphLink{u"common_res.dll", 40};  // glyphs stacked vertically
+
+ private:
+  // Builds or drops the luminance map for the picture texture now in use.
+  void UpdateLuminance();
+
+  CodeRain rain_;
+  GlyphBatch batch_;
+  TexturePtr glyphTexture_;              // the glyph link's first frame
+  int glyphCount_ = 1;                   // glyphs in the strip
+  float time_ = 0.0f;                    // the last slide time, seconds
+  std::vector<float> luminance_;         // kLuminanceSize² values, row-major
+  std::weak_ptr<Texture> luminanceOf_;   // the picture texture the map was made from
+  bool luminanceTried_ = false;          // a map was attempted for luminanceOf_
+};

@@ -1,0 +1,155 @@
+// What the glass ball and the falling code draw on a 640 × 360 screen, loaded as the player loads a
+// document: the ball magnifies the slide under it and leaves the rest of the picture as it was; the code
+// rain over black is bright where the picture is bright and invisible where it is black; both again after
+// a device reset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/archive_writer.h"
+#include "host/document_loader.h"
+#include "layers/ds_glass_ball_light.h"
+#include "layers/ds_matrix_code_light.h"
+#include "tests/slideshow/headless_slide_test.h"
+#include "tools/document_builder.h"
+
+namespace {
+
+constexpr D3DCOLOR kWhite = 0xFFFFFFFF, kBlue = 0xFF2040E0;
+
+std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
+  ArchiveWriter writer;
+  item.Write(writer);
+  return writer.TakeBytes();
+}
+
+// Vertical stripes, black and white, 10 pixels each, with a blue disc of radius 30 in the middle.
+D3DCOLOR Target(UINT x, UINT y) {
+  if (std::hypot(static_cast<double>(x) + 0.5 - 320.0, static_cast<double>(y) + 0.5 - 180.0) < 30.0) return kBlue;
+  return (x / 10) % 2 == 0 ? kBlack : kWhite;
+}
+
+class EffectLayerPixels : public HeadlessSlideTest {
+ protected:
+  // A one-slide document of `picture` with this layer (none: the plain layer), laid out in Fit.
+  void Load(std::vector<std::uint8_t> layer, const char16_t* picture = u"target.bmp") {
+    DocumentDescription d;
+    d.pictures = {{u"target.bmp", 1, Bmp(kScreenW, kScreenH, Target)},
+                  {u"halves.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return x < kScreenW / 2 ? kBlack : kWhite; })},
+                  {u"glyphs.bmp", 1, Bmp(8, 16, [](UINT, UINT) { return kWhite; })}};
+    SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100, .name = u"", .picturePath = picture,
+                     .pictureNumber = 1, .motion = 0};
+    slide.layerBytes = std::move(layer);
+    d.slides = {slide};
+    store_.reset();
+    document_ = LoadDocument(BuildDocument(d));
+    SetCurrentResourceManager(document_.store.get());
+    document_.show->BuildSlides();
+    document_.show->SetPicturePosition(kPictureFit);
+  }
+
+  FramePixels Frame(float time) {
+    document_.show->Update(time);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
+    document_.show->Render();
+    device_->EndScene();
+    FramePixels frame;
+    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
+    return frame;
+  }
+
+  void ResetDevice() {
+    document_.show->ReleaseVolatileResources();
+    device_->ProvokeDeviceLoss();
+    ASSERT_EQ(device_->Reset(&params_), D3D_OK);
+    document_.show->RestoreDeviceResources();
+  }
+
+  LoadedDocument document_;
+};
+
+// Pixels of `colour` along the row or the column through the middle, within 150 pixels of it.
+int RunThroughMiddle(const FramePixels& frame, D3DCOLOR colour, bool across) {
+  int n = 0;
+  for (int d = -150; d <= 150; ++d) {
+    const UINT x = across ? static_cast<UINT>(320 + d) : 320u, y = across ? 180u : static_cast<UINT>(180 + d);
+    n += ColorNear(frame.At(x, y), colour, 40) ? 1 : 0;
+  }
+  return n;
+}
+
+TEST_F(EffectLayerPixels, TheGlassBallMagnifiesWhatLiesUnderItAndLeavesTheRest) {
+  Load({});
+  const FramePixels plain = Frame(0.5f);
+
+  // The ball over its own picture as backdrop, still, without shading and gloss.
+  DS_GlassBallLight ball;
+  ball.pictureLink.Set(u"target.bmp", 1);
+  ball.backdropLink.Set(u"target.bmp", 1);
+  ball.backdropMode.Set(1);
+  ball.motionMode.Set(0);
+  ball.magnification.Set(100);
+  ball.shadeEnabled.Set(0);
+  ball.glossEnabled.Set(0);
+  ball.camera.motion.Set(0);
+  Load(Stored(ball));
+  const FramePixels before = Frame(0.5f);
+
+  // The disc in the middle comes out wider and taller.
+  const int plainAcross = RunThroughMiddle(plain, kBlue, true), plainDown = RunThroughMiddle(plain, kBlue, false);
+  EXPECT_GT(RunThroughMiddle(before, kBlue, true), plainAcross * 6 / 5) << "plain " << plainAcross;
+  EXPECT_GT(RunThroughMiddle(before, kBlue, false), plainDown * 6 / 5) << "plain " << plainDown;
+  // Outside the ball, in the corners of its square too, the picture as it was (stripes' middles).
+  const std::pair<UINT, UINT> outside[] = {{15, 15}, {625, 345}, {105, 180}, {535, 180}, {205, 15}, {445, 345}};
+  for (const auto& [x, y] : outside) EXPECT_TRUE(ColorNear(before.At(x, y), plain.At(x, y), 12)) << x << ", " << y;
+
+  ResetDevice();
+  const FramePixels after = Frame(0.5f);
+  EXPECT_EQ(after.rgba, before.rgba) << "the same frame after a device reset";
+
+  // Disabled (a setting the document does not store), it draws as the plain layer.
+  Load(Stored(ball));
+  dynamic_cast<DS_GlassBallLight&>(*document_.show->slides[0]->layer).effectDisabled.Set(1);
+  EXPECT_EQ(Frame(0.5f).rgba, plain.rgba);
+}
+
+TEST_F(EffectLayerPixels, TheCodeRainOverBlackShowsThePicturesBrightPartsBrighter) {
+  // White square glyphs in white, scrolling runs only (no heads), no spinners or glimmer, over a picture
+  // black on its left half and white on its right.
+  DS_MatrixCodeLight code;
+  code.pictureLink.Set(u"halves.bmp", 1);
+  code.glyphLink.Set(u"glyphs.bmp", 1);
+  code.backgroundMode.Set(1);
+  code.cellSize.Set(20);
+  code.density.Set(100);
+  code.spinnerCount.Set(0);
+  code.dropMode.Set(0);
+  code.bodyColor.Set(0x00FFFFFF);
+  code.camera.motion.Set(0);
+  Load(Stored(code), u"halves.bmp");
+
+  const auto check = [&](const char* when) {
+    FramePixels frame;
+    for (int i = 0; i < 40; ++i) frame = Frame(0.5f + 0.033f * static_cast<float>(i));
+    long left = 0, right = 0, leftMax = 0;
+    for (UINT y = 0; y < kScreenH; y += 2) {
+      for (UINT x = 0; x < kScreenW; x += 2) {
+        const long green = static_cast<long>((frame.At(x, y) >> 8) & 0xFF);
+        if (x < kScreenW / 2 - 20) {
+          left += green;
+          leftMax = std::max(leftMax, green);
+        } else if (x > kScreenW / 2 + 20) {
+          right += green;
+        }
+      }
+    }
+    EXPECT_LE(leftMax, 8) << when << ": glyphs over black are invisible";
+    EXPECT_GT(right, 20 * 255) << when << ": glyphs over white are bright";
+  };
+  check("before a reset");
+  ResetDevice();
+  check("after a reset");
+}
+
+}  // namespace
