@@ -4,6 +4,9 @@
 #include "document/class_registry.h"
 #include "layers/ds_2d_light.h"
 #include "layers/ds_flame_light.h"
+#include "layers/ds_water_ring_light.h"
+#include "layers/fake_lake_2d.h"
+#include "layers/fake_undervater.h"
 #include "objects3d/register_objects3d_classes.h"
 #include "particles/register_particle_classes.h"
 #include "slideshow/ds_slide_container.h"
@@ -12,6 +15,9 @@ void RegisterShowClasses() {
   Register<DS_SlideContainer>(SlideRegistry(), u"DS_SlideContainer");
   Register<DS_2D_Light>(LayerRegistry(), u"DS_2D_Light");
   Register<DS_FlameLight>(LayerRegistry(), u"DS_FlameLight");
+  Register<DS_WaterRingLight>(LayerRegistry(), u"DS_WaterRingLight");
+  Register<FakeLake2D>(LayerRegistry(), u"FakeLake2D");
+  Register<FakeUndervater>(LayerRegistry(), u"FakeUndervater");
   RegisterParticleClasses();
   RegisterBrushClasses();
   RegisterObjects3dClasses();
