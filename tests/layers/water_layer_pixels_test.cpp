@@ -1,5 +1,5 @@
 // What the water layers show on a 640 × 360 screen: a drop makes rings that spread across the picture
-// and fade; the lake mirrors the band above its water line into the lower part, rippled and moving;
+// and fade, and over the whole slide the objects ripple with it; the lake mirrors the band above its water line into the lower part, rippled and moving;
 // the underwater layer redraws the whole slide, objects included, through its brush. Each draws the
 // same again after a device reset.
 #include <gtest/gtest.h>
@@ -193,6 +193,39 @@ TEST_F(WaterLayerPixels, ADropMakesRingsThatSpreadAndFade) {
   EXPECT_LT(Compare(after, still).pixels, 10) << "after a reset the still water draws the same";
   DropAt(grid, 64, 36);
   EXPECT_GT(Compare(run(3), still).pixels, 100) << "and drops make rings again";
+}
+
+TEST_F(WaterLayerPixels, OverTheWholeSlideTheObjectsRippleWithThePicture) {
+  // A brush paints the right half red; the water ripples the finished slide, brush and all.
+  DS_WaterRingLight rings;
+  rings.pictureLink.Set(u"checker.bmp", 1);
+  rings.camera.motion.Set(0);
+  rings.dropRate.Set(0);
+  rings.wholeSlide.Set(1);
+  Load(Stored(rings), {RedBrush({0.5f, 0.0f, 1.0f, 1.0f})});
+  RippleGrid& grid = LayerAs<DS_WaterRingLight>().Ripples();
+  const auto flatten = [&] { grid.cells.assign(grid.cells.size(), RippleCell{}); };
+  Frame(0.0f);
+  flatten();
+  const FramePixels still = Frame(0.05f);
+  EXPECT_TRUE(ColorNear(still.At(480, 100), kHalfRed, 24)) << "the brush, under still water";
+  EXPECT_FALSE(ColorNear(still.At(160, 100), kHalfRed, 60));
+  const auto redChanged = [&](const FramePixels& frame) {
+    int changed = 0;
+    for (UINT y = 100; y < 260; ++y) {
+      for (UINT x = 240; x < 400; ++x) changed += ColorNear(frame.At(x, y), kHalfRed, 24) != ColorNear(still.At(x, y), kHalfRed, 24);
+    }
+    return changed;
+  };
+  DropAt(grid, 64, 36);  // on the brush's left edge
+  float time = 0.05f;
+  FramePixels frame;
+  for (int i = 0; i < 4; ++i) frame = Frame(time += 1.0f / 30.0f);
+  EXPECT_GT(redChanged(frame), 50) << "the brush's edge bends with the water";
+
+  ResetDevice();
+  flatten();
+  EXPECT_LT(Compare(Frame(time += 1.0f / 30.0f), still).pixels, 10) << "after a reset the still slide draws the same";
 }
 
 TEST_F(WaterLayerPixels, TheLakeMirrorsTheBandAboveTheWaterLineRippled) {
