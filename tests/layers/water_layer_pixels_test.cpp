@@ -1,7 +1,7 @@
 // What the water layers show on a 640 × 360 screen: a drop makes rings that spread across the picture
-// and fade, and over the whole slide the objects ripple with it; the lake mirrors the band above its water line into the lower part, rippled and moving;
-// the underwater layer redraws the whole slide, objects included, through its brush. Each draws the
-// same again after a device reset.
+// and fade, and over the whole slide the objects ripple with it; the lake mirrors the band above its
+// water line into the lower part, rippled and moving; the underwater layer redraws the whole slide,
+// objects included, through its brush. Each draws the same again after a device reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
