@@ -284,6 +284,44 @@ TEST_F(WaterLayerPixels, TheLakeMirrorsTheBandAboveTheWaterLineRippled) {
   EXPECT_EQ(Frame(0.5f).rgba, plain.rgba) << "after a reset the same frame";
 }
 
+// A V8U8 DDS file of side × side texels, every offset zero: a bump map that moves nothing.
+std::vector<std::uint8_t> StillBumpDds(std::uint32_t side) {
+  std::vector<std::uint8_t> out{'D', 'D', 'S', ' '};
+  const auto put = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  put(124);
+  put(0x1007);  // caps, height, width, pixel format
+  put(side);
+  put(side);
+  for (int i = 0; i < 14; ++i) put(0);  // pitch, depth, mip count, reserved
+  put(32);
+  put(0x80000);  // DDPF_BUMPDUDV
+  put(0);
+  put(16);
+  for (const std::uint32_t mask : {0xFFu, 0xFF00u, 0u, 0u}) put(mask);
+  put(0x1000);
+  for (int i = 0; i < 4; ++i) put(0);
+  out.resize(out.size() + std::size_t{side} * side * 2, 0);
+  return out;
+}
+
+TEST_F(WaterLayerPixels, TheLakeTakesTheBumpMapItsDocumentCarries) {
+  // A stored bump map of zero offsets: the mirror is still, its band edge (y = 270) a straight line.
+  FakeLake2D lake;
+  lake.pictureLink.Set(u"shore.bmp", 1);
+  lake.camera.motion.Set(0);
+  lake.tintStrength.Set(0);
+  masks_[lake.lakeRecord] = FileBlob{u"bump", StillBumpDds(64)};
+  Load(Stored(lake));
+  const FramePixels frame = Frame(0.5f);
+  for (const UINT y : {262u, 278u}) {
+    int yellow = 0;
+    for (UINT x = 0; x < kScreenW; ++x) yellow += int((frame.At(x, y) >> 16) & 0xFF) > int(frame.At(x, y) & 0xFF);
+    EXPECT_EQ(yellow, y < 270 ? int(kScreenW) : 0) << "row " << y;
+  }
+}
+
 TEST_F(WaterLayerPixels, TheUnderwaterLayerMovesTheWholeFrameObjectsIncluded) {
   // Black left, grey right, and a brush painting the right quarter red. The test's brush effect shows
   // the captured slide moved left by a tenth (64 pixels).
