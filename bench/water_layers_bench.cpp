@@ -9,10 +9,12 @@
 //      vertices written (target: at most 10 % of the plain slide's frame).
 //
 // The slides show a 2048 × 1536 picture in Fill with a still camera (a grid of 128 × 96 points) and are
-// built as a document and loaded the way the player loads one. The show advances 1/30 s a frame.
+// built as a document and loaded the way the player loads one. The show advances 1/30 s a frame; the
+// slides take turns frame by frame, and each figure is the best of three rounds' medians.
 //
 //   water_layers_bench [frames]     (default 120, after 10 frames of warm-up)
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -100,20 +102,34 @@ int main(int argc, char** argv) {
   double simulationBest = 1e9;
   int step = 0;
 
+  // The cases take turns frame by frame, so that a machine busy with other work slows them alike.
+  const auto frame = [&](Case& c) {
+    SetCurrentResourceManager(c.document.store.get());
+    const auto start = std::chrono::steady_clock::now();
+    c.document.show->Update(c.time);
+    c.time += 1.0f / 30.0f;
+    device->BeginScene();
+    c.document.show->Render();
+    device->EndScene();
+    device->Present();  // headless: waits until the frame is done
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (Case& c : cases) {
+    for (int i = 0; i < 10; ++i) frame(c);  // warm-up
+  }
   for (int round = 0; round < 3; ++round) {
     std::printf("round %d:", round + 1);
-    for (Case& c : cases) {
-      SetCurrentResourceManager(c.document.store.get());
-      const Figures f = Measure(frames, [&] {
-        c.document.show->Update(c.time);
-        c.time += 1.0f / 30.0f;
-        device->BeginScene();
-        c.document.show->Render();
-        device->EndScene();
-        device->Present();  // headless: waits until the frame is done
-      });
-      c.best = std::min(c.best, f.median);
-      std::printf(" %.2f", f.median);
+    std::vector<std::vector<double>> times(std::size(cases));
+    for (int f = 0; f < frames; ++f) {
+      for (std::size_t i = 0; i < std::size(cases); ++i) times[i].push_back(frame(cases[i]));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      cases[i].best = std::min(cases[i].best, median(times[i]));
+      std::printf(" %.2f", median(times[i]));
     }
     const Figures s = Measure(frames * 4, [&] {
       if (++step % 20 == 0) AddDrop(grid);
