@@ -170,7 +170,7 @@ void WriteRippleVertices(const RippleGrid& grid, const D3DXVECTOR3& eye, std::sp
       E = eLength > 0.0f ? E * (1.0f / eLength) : D3DXVECTOR3{0.0f, 1.0f, 0.0f};
       // The cosine is negative only for slopes steeper than the view; such points take entry 0.
       const float k = std::round((N.x * E.x + N.y * E.y + N.z * E.z) * 255.0f);
-      const RefractionEntry& entry = table[static_cast<std::size_t>(std::clamp(k, 0.0f, 255.0f))];
+      const RefractionEntry& entry = table[k > 0.0f ? static_cast<std::size_t>(std::min(k, 255.0f)) : 0];
       const D3DXVECTOR3 R = entry.refractScale * (entry.refract * N + E);
       const D3DXVECTOR3 Q{px, h - 20.0f, z};
       const float b = 2.0f * (R.x * Q.x + R.y * Q.y + R.z * Q.z);
