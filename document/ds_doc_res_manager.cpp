@@ -103,6 +103,11 @@ MaskBounds NonZeroBounds(const PictureLevel& level) {
 void DS_DocResManager::MakeMaskTextures() {
   for (const auto& [record, mask] : stored_.brushMasks) {
     Picture picture = DecodePicture(mask.data);
+    // A lake keeps its bump map (signed offsets, V8U8, any size) in this table too; it has no bounds.
+    if (picture.ok() && picture.format == PictureFormat::V8U8) {
+      maskTextures_.insert_or_assign(record, cache_.TextureFromPicture(std::move(picture)).texture);
+      continue;
+    }
     if (!picture.ok() || picture.format != PictureFormat::A8 || picture.width != kBrushMaskSize ||
         picture.height != kBrushMaskSize) {
       WarnBrushOnce("brush " + ToUtf8(GuidText(record.id)) + ": its mask is not a 512 x 512 A8 picture" +

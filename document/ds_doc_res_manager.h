@@ -88,7 +88,8 @@ class DS_DocResManager final : public DS_IOF_Item {
 
   // [SECTION] Brush masks
   // The mask texture of a brush, made when the store was read; the entry is created (empty) when absent.
-  // A stored mask that is not a 512 × 512 A8 picture makes no texture.
+  // A stored mask that is not a 512 × 512 A8 picture makes no texture; a V8U8 picture (a lake's bump
+  // map, kept in the same table) makes one of its own format.
   TexturePtr& GetMaskTexture(const BrushRecord& record) { return maskTextures_[record]; }
   // Where a brush's mask is not zero, as fractions of the mask (left, top, right, bottom), found when
   // the mask was made; empty (left ≥ right) for a mask that is zero everywhere or missing.

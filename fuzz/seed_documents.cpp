@@ -22,6 +22,9 @@
 #include "layers/ds_flame_light.h"
 #include "layers/ds_glass_ball_light.h"
 #include "layers/ds_matrix_code_light.h"
+#include "layers/ds_water_ring_light.h"
+#include "layers/fake_lake_2d.h"
+#include "layers/fake_undervater.h"
 #include "objects3d/ds_3d_in_2d_array.h"
 #include "objects3d/ds_butterfly_constructor.h"
 #include "objects3d/ds_clock_constructor.h"
@@ -421,6 +424,40 @@ DocumentDescription RoamingAndGlowingShow() {
   return d;
 }
 
+// The water layers at their limits: rings on a picture 160 times wider than high with the largest grid
+// factors and the whole slide rippled, a lake whose reflection size is far out of range and whose bump
+// map is no V8U8 picture, and an underwater layer over a brush.
+DocumentDescription WaterLayersShow() {
+  DocumentDescription d;
+  d.pictures = {{u"wide.bmp", 1, Bmp(320, 2, 24)}, {u"back.bmp", 2, Bmp(16, 9, 24)}};
+  d.slides = {Slide(u"wide.bmp", 1, 0, 2, 0), Slide(u"back.bmp", 2, 0, 2, 0), Slide(u"back.bmp", 2, 0, 2, 0)};
+  DS_WaterRingLight rings;
+  rings.pictureLink.Set(u"wide.bmp", 1);
+  rings.wholeSlide.Set(1);
+  rings.rowFactor.Set(0xFFFFFFFFu);
+  rings.columnFactor.Set(0xFFFFFFFFu);
+  rings.damping.Set(1000);
+  rings.waveSpeed.Set(5000);
+  rings.depth.Set(100000);
+  d.slides[0].layerBytes = Stored(rings);
+  FakeLake2D lake;
+  lake.pictureLink.Set(u"back.bmp", 2);
+  lake.reflectionSize.Set(40);
+  lake.waterLevel.Set(1000);
+  lake.shoreHeight.Set(0xFFFFFFFFu);
+  lake.lakeRecord.id = GuidFromText(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}").value_or(Guid{});
+  d.moreResources.brushMasks[lake.lakeRecord] = FileBlob{u"bump", DdsA8(16)};
+  d.slides[1].layerBytes = Stored(lake);
+  FakeUndervater under;
+  under.pictureLink.Set(u"back.bmp", 2);
+  under.underwater.wavelength.Set(0);
+  DS_WavesFX waves;
+  waves.effectMode.Set(1);
+  d.slides[2].layerBytes = Stored(under);
+  d.slides[2].objects = {Stored(waves)};
+  return d;
+}
+
 }  // namespace
 
 std::vector<SeedDocument> SeedDocuments() {
@@ -488,6 +525,7 @@ std::vector<SeedDocument> SeedDocuments() {
   seeds.push_back({"glass-and-code", BuildDocument(glassAndCode)});
   glassAndCode.slides = {glassAndCode.slides[2], glassAndCode.slides[1]};
   seeds.push_back({"code-extremes", BuildDocument(glassAndCode)});
+  seeds.push_back({"water-layers", BuildDocument(WaterLayersShow())});
 
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;

@@ -184,6 +184,43 @@ const ClassSpec kMatrixCodeLayer{u"DS_MatrixCodeLight",
                                   {"brightness", K::UInt},
                                   {"glyphLink", K::Link, 2}},
                                  &kImageLayer};
+// The water layers. The underwater layer's brush is no slide object; version 1 stored its speed alone.
+const ClassSpec kWaterRingLayer{u"DS_WaterRingLight",
+                                2,
+                                {{"waveSpeed", K::UInt, 2},
+                                 {"rowFactor", K::UInt, 2},
+                                 {"columnFactor", K::UInt, 2},
+                                 {"dropStrength", K::UInt, 2},
+                                 {"damping", K::UInt, 2},
+                                 {"depth", K::UInt, 2},
+                                 {"dropRate", K::UInt, 2},
+                                 {"specular", K::UInt, 2},
+                                 {"specularPower", K::UInt, 2},
+                                 {"wholeSlide", K::Int}},
+                                &kImageLayer};
+const ClassSpec kLakeLayer{u"FakeLake2D",
+                           2,
+                           {{"bumpTiling", K::UInt, 2},
+                            {"speed", K::UInt, 2},
+                            {"waterLevel", K::UInt, 2},
+                            {"bumpGradient", K::UInt, 2},
+                            {"tintStrength", K::UInt, 2},
+                            {"tintFade", K::UInt, 2},
+                            {"bumpAmplitude", K::UInt, 2},
+                            {"shoreHeight", K::UInt, 2},
+                            {"reflectionSize", K::Int, 2},
+                            {"tintColour", K::Dword, 2},
+                            {"lakeId", K::String},
+                            {"lakeText", K::String},
+                            {"lakeFlag", K::Bool}},
+                           &kImageLayer};
+const ClassSpec kUnderwaterBrush{u"DS_UnderwaterFX", 1, {{"amplitude", K::UInt}, {"wavelength", K::UInt}}, &kFxConstructor};
+const ClassSpec kUndervaterLayer{u"FakeUndervater",
+                                 2,
+                                 {{"underwater", K::Object, 0, 0, &kUnderwaterBrush},
+                                  {"speed", K::UInt, 1, 1},
+                                  {"underwater", K::Object, 2, std::numeric_limits<std::uint32_t>::max(), &kUnderwaterBrush}},
+                                 &kImageLayer};
 
 // [SECTION] 3D objects
 
@@ -256,7 +293,8 @@ const ClassSpec kLighting{u"DS_LightingConstructor", 1, {}, &kBaseSpriteProp};
 const ClassSpec kGodRay{u"DS_GodRayConstructor", 1, {{"rayAngle", K::UInt}}, &kBaseSpriteProp};
 const ClassSpec kGrass{u"DS_GrassConstructor", 1, {{"swayAngle", K::Float}}, &kBaseSpriteProp};
 
-const ClassSpec* const kLayers[] = {&kImageLayer, &kFlameLayer, &kGlassBallLayer, &kMatrixCodeLayer};
+const ClassSpec* const kLayers[] = {&kImageLayer,     &kFlameLayer, &kGlassBallLayer,  &kMatrixCodeLayer,
+                                   &kWaterRingLayer, &kLakeLayer,  &kUndervaterLayer};
 const ClassSpec* const kConstructors[] = {
     &kFlow,  &kRain,     &kFish,   &kBird,     &kGhost,  &kStatObj,       &kFlower,         &kDischarge, &kDischargeFX,
     &kSparkle, &kFog,    &kLighting, &kGodRay, &kGrass,  &kPatternBrush,  &kPatternBrushC,  &kBackgroundCopy,

@@ -351,11 +351,12 @@ void WriteSection(DS_IOF_Virtual& ar, const ClassSpec& spec, const Json& values,
 // lists them) are accepted and not written. A picture link may be given as a picture file, and a
 // rectangle or a complete object in part.
 void TakeFields(Node& node, const ClassSpec& spec, Json& values, const fs::path& baseDir, RecordTable& images) {
-  // A brush's id defaults to a new random GUID; made from the brush's place in the scene instead, the
-  // same scene builds the same bytes every time.
+  // A brush's (or a lake's) id defaults to a new random GUID; made from the object's place in the scene
+  // instead, the same scene builds the same bytes every time.
   if (values.contains("brushId") && !node.Has("brushId") && !node.Has("mask")) {
     values["brushId"] = ToUtf8(GuidText(GuidFromName(node.where())));
   }
+  if (values.contains("lakeId") && !node.Has("lakeId")) values["lakeId"] = ToUtf8(GuidText(GuidFromName(node.where())));
   for (auto& [key, value] : values.items()) {
     const Json* given = node.Find(key);
     if (given == nullptr) continue;

@@ -1,7 +1,8 @@
 // Paints the pictures and writes the music of the demo document (resources/demo/demo.json):
 //
 //   make_demo_media DIR    DIR/sunset.jpg, peaks.jpg, aurora.jpg, clouds.jpg, dunes.jpg, lagoon.jpg,
-//                          snowfall.jpg, storm.jpg, hearth.jpg, meadow.jpg, tower.jpg, city_night.jpg, the sprites snowflake.png,
+//                          snowfall.jpg, storm.jpg, hearth.jpg, meadow.jpg, tower.jpg, city_night.jpg, pond.jpg,
+//                          mountain_lake.jpg, reef.jpg, the sprites snowflake.png,
 //                          raindrop.png and wing.png (RGBA)
 //                          and DIR/music.wav
 //
@@ -632,6 +633,136 @@ Rgb CityNight(double u, double v, int x, int y) {
   }
   // The glow over the streets.
   return c + Hex(0x5a2a18) * (0.25 * Smooth(0.5, 0.95, v));
+
+// The pictures of the water layers.
+
+// Clear shallow water over a bed of pebbles, seen from above: rounded stones in greys, ochres and
+// browns lying on dark silt, a few lily pads floating, and the pond deepening to green-black at one side.
+Rgb Pond(double u, double v, int, int) {
+  const double x = u * kAspect * 17.0 + 0.3 * Fbm(u * 8, v * 8, 899, 3), y = v * 17.0;
+  // The nearest pebble centre of a jittered grid; each pebble an ellipse of its own size and turn.
+  double best = 9;
+  std::int32_t cx = 0, cy = 0;
+  for (int j = -1; j <= 1; ++j) {
+    for (int i = -1; i <= 1; ++i) {
+      const auto gx = static_cast<std::int32_t>(std::floor(x)) + i, gy = static_cast<std::int32_t>(std::floor(y)) + j;
+      const double px = gx + 0.2 + 0.6 * Random01(gx, gy, 900), py = gy + 0.2 + 0.6 * Random01(gx, gy, 901);
+      const double turn = Random01(gx, gy, 902) * kPi, size = 0.32 + 0.2 * Random01(gx, gy, 909);
+      const double dx = x - px, dy = y - py;
+      const double a = (dx * std::cos(turn) + dy * std::sin(turn)) / (size * 1.3), b = (dy * std::cos(turn) - dx * std::sin(turn)) / size;
+      const double d = std::hypot(a, b);
+      if (d < best) best = d, cx = gx, cy = gy;
+    }
+  }
+  Rgb c = Hex(0x2a2a1e) * (0.7 + 0.5 * Fbm(x * 2, y * 2, 910, 4));  // silt between the stones
+  if (best < 1.0) {
+    const double tone = Random01(cx, cy, 903);
+    Rgb stone = Ramp({Hex(0x5d5a52), Hex(0x8c7a5c), Hex(0xa8a498), Hex(0x6e5440), Hex(0xc2b69a), Hex(0x4f5660)}, tone);
+    stone = stone * (0.85 + 0.3 * Fbm(x * 6, y * 6, 904 + static_cast<std::uint32_t>(cx & 7), 4));
+    stone = stone * (0.75 - 0.4 * best * best);  // rounded: lit on top, darker at the rim
+    c = Mix(c, stone, Smooth(1.0, 0.85, best));
+  }
+  // Seen through water: greener and darker with depth, deepest towards the right.
+  const double deep = Clamp01(0.25 + 0.55 * u + 0.3 * (Fbm(u * 2.5, v * 2.0, 905, 3) - 0.5));
+  c = Mix(c * Rgb{0.62, 0.8, 0.74}, Hex(0x08201c), Smooth(0.2, 1.0, deep) * 0.85);
+  // Lily pads: green discs with a notch, a little lighter at their rims, faint veins.
+  for (int k = 0; k < 7; ++k) {
+    const double lu = 0.08 + 0.84 * Random01(k, 1, 906), lv = 0.1 + 0.8 * Random01(k, 2, 906);
+    const double r = 0.035 + 0.03 * Random01(k, 3, 906);
+    const double dx = (u - lu) * kAspect, dy = v - lv, d = std::hypot(dx, dy);
+    const double angle = std::atan2(dy, dx) - Random01(k, 4, 906) * 2 * kPi;
+    if (d < r && std::abs(std::remainder(angle, 2 * kPi)) > 0.22) {
+      Rgb pad = Mix(Hex(0x2c5e22), Hex(0x4f8a30), Fbm(u * 60, v * 60, 907, 3));
+      pad = pad * (0.8 + 0.3 * Smooth(r * 0.5, r, d)) * (0.95 + 0.05 * std::sin(angle * 16));
+      c = Mix(c, pad, Smooth(r, r * 0.94, d));
+    }
+  }
+  // The sky's light lying on the surface, in broad soft patches.
+  return c + Hex(0x8fb4c4) * (0.03 + 0.06 * Smooth(0.45, 0.8, Fbm(u * 2, v * 3, 908, 3)));
+}
+
+// Mountains under a clear morning sky above a dark band of pines along a shore; the lower part, which
+// the lake covers, is the shore's dark foot.
+Rgb MountainLake(double u, double v, int, int) {
+  Rgb c = Ramp({Hex(0x3f6fb0), Hex(0x86aedb), Hex(0xd8e6f0)}, Clamp01(v / 0.45));
+  const double cloud = Fbm(u * 3, v * 10, 920, 6);
+  c = Mix(c, Rgb{1.0, 1.0, 1.0}, Smooth(0.58, 0.78, cloud) * Smooth(0.05, 0.2, v) * Smooth(0.3, 0.18, v) * 0.8);
+  const std::array<Rgb, 3> rock{Hex(0x8c93ad), Hex(0x666d88), Hex(0x454a60)};
+  for (std::size_t i = 0; i < rock.size(); ++i) {
+    const double k = static_cast<double>(i);
+    const auto seed = 930 + static_cast<std::uint32_t>(i);
+    const double f = 1.3 + k * 0.9;
+    const double ridge = 0.36 + k * 0.07 - (0.5 - k * 0.12) * (Ridged(u * f + k * 2.9, seed) - 0.4);
+    if (v < ridge) continue;
+    // Faces turned to the morning sun (on the left) lit, the others in shade: the broad slope only.
+    const double slope = Ridged((u + 0.015) * f + k * 2.9, seed, 2) - Ridged((u - 0.015) * f + k * 2.9, seed, 2);
+    Rgb m = rock[i] * (1.0 + std::clamp(slope * 2.0, -0.3, 0.3)) * (0.85 + 0.3 * Fbm(u * 60, v * 40, seed + 5, 5));
+    // Snow on the high slopes of the far ranges, reaching down in gullies.
+    const double snowLine = 0.3 + 0.06 * (Fbm(u * 40, v * 5, seed + 10, 5) - 0.5);
+    const double snow = i < 2 ? Smooth(snowLine + 0.01, snowLine - 0.01, v) : 0.0;
+    m = Mix(m, Hex(0xeef3fa) * (1.0 + std::clamp(slope * 3.0, -0.25, 0.1)), snow);
+    m = Mix(m, m * 0.75, Smooth(0.0, 0.25, v - ridge));
+    c = Mix(m, Hex(0xb8c8dc), (2 - k) * 0.15);  // the far ones paler in the haze
+  }
+  // Pines along the shore: one pointed crown after another, each of its own height.
+  const double t = u * 80.0;
+  const auto tree = static_cast<std::int32_t>(std::floor(t));
+  const double height = 0.04 + 0.05 * Random01(tree, 0, 950);
+  const double crown = 0.6 - height * (1.0 - 2.0 * std::abs(t - tree - 0.5)) * (0.9 + 0.2 * Random01(tree, 1, 950));
+  const double top = std::min(crown, 0.585);
+  if (v > top) c = Mix(Hex(0x1e3826), Hex(0x0c1a12), Smooth(top, 0.625, v)) * (0.75 + 0.4 * Fbm(u * 300, v * 120, 952, 3));
+  if (v > 0.625) c = Hex(0x0c1a12) * (0.8 + 0.3 * Fbm(u * 20, v * 20, 953, 4));  // the shore's foot, under the lake
+  return c;
+}
+
+// A coral reef seen from under water: the surface far above shining through in shafts of light, blue
+// water deepening downwards, and coral heads, fans and sea grass on pale sand with caustics.
+Rgb Reef(double u, double v, int, int) {
+  Rgb c = Ramp({Hex(0x7fd3e6), Hex(0x2a8fbf), Hex(0x0f4f88), Hex(0x06274f)}, Clamp01(v * 1.1));
+  // The surface: a bright rippled ceiling at the very top.
+  c = c + Rgb{0.6, 0.9, 1.0} * (Smooth(0.12, 0.0, v) * (0.4 + 0.6 * Fbm(u * 20, v * 40, 960, 4)));
+  // Shafts of light fanning down from above the top edge.
+  const double fan = (u - 0.42) / (v + 0.35);
+  const double shafts = std::pow(Clamp01(Fbm(fan * 9, 0.5, 961, 4) * 1.6 - 0.5), 2) * Smooth(0.9, 0.1, v);
+  c = c + Rgb{0.55, 0.85, 0.9} * (shafts * 0.45);
+  // Sand rising towards the front, with caustics.
+  const double sandTop = 0.74 + 0.05 * std::sin(u * 4 + 1) + 0.04 * (Fbm(u * 5, 0.2, 962, 4) - 0.5);
+  if (v > sandTop) {
+    Rgb sand = Mix(Hex(0x9fb8b0), Hex(0xd8d2b0), Smooth(sandTop, 1.0, v));
+    const double caustic = std::pow(1 - std::abs(2 * Fbm(u * 30, v * 40, 963, 3) - 1), 5);
+    sand = sand + Rgb{0.5, 0.8, 0.8} * (caustic * 0.35);
+    c = Mix(c, sand, Smooth(sandTop, sandTop + 0.03, v));
+  }
+  // Coral heads: lumpy domes standing on the sand, pink, orange and purple, shaded below.
+  const Rgb tones[] = {Hex(0xe86a7a), Hex(0xf0a040), Hex(0x9a5ac8), Hex(0xd84a60), Hex(0xf2c060), Hex(0x6a4ab0)};
+  for (int k = 0; k < 26; ++k) {
+    const double cu = 0.02 + 0.96 * Random01(k, 1, 964);
+    const double base = 0.8 + 0.04 * std::sin(cu * 4 + 1) + 0.16 * Random01(k, 2, 964);
+    const double w = 0.025 + 0.045 * Random01(k, 3, 964), h = w * (0.7 + 0.9 * Random01(k, 4, 964)) * kAspect;
+    const double dx = (u - cu) / w, dy = (v - base) / h;
+    const double lump = 1.0 + 0.18 * (Fbm(u * 40, v * 40, 965 + static_cast<std::uint32_t>(k), 4) - 0.5);
+    const double d = std::hypot(dx, std::min(dy, 0.0) * 1.0 + std::max(dy, 0.0) * 4.0);
+    if (d < lump) {
+      const Rgb tone = tones[k % 6];
+      const double bumps = Fbm(u * 90, v * 90, 966, 3);
+      // Polyps as small dark pits over the dome, lit from above, shaded at the foot.
+      const double pits = Smooth(0.55, 0.75, Fbm(u * 260, v * 260, 968, 2));
+      Rgb coral = tone * (0.55 + 0.45 * bumps) * (1.0 - 0.35 * pits) * (1.05 - 0.6 * Smooth(-1.0, 0.8, dy));
+      coral = Mix(coral, Hex(0x0f4f88), 0.2);  // seen through the water
+      c = Mix(c, coral, Smooth(lump, lump - 0.05, d));
+    }
+  }
+  // Sea grass swaying up from the sand at the sides.
+  for (int k = 0; k < 40; ++k) {
+    const double gu = Random01(k, 5, 967) < 0.5 ? 0.02 + 0.2 * Random01(k, 6, 967) : 0.78 + 0.2 * Random01(k, 6, 967);
+    const double root = 0.86 + 0.1 * Random01(k, 7, 967), len = 0.15 + 0.2 * Random01(k, 8, 967);
+    const double t = (root - v) / len;
+    if (t < 0 || t > 1) continue;
+    const double x = gu + 0.03 * t * t * std::sin(k * 1.7);
+    const double width = 0.0025 * (1.0 - t * 0.8);
+    if (std::abs(u - x) < width) c = Mix(Hex(0x2f7a4a), Hex(0x6ab45a), t) * (0.8 + 0.2 * Random01(k, 9, 967));
+  }
+  return c;
 }
 
 // [SECTION] Sprites
@@ -1016,7 +1147,7 @@ int main(int argc, char** argv) {
       {"clouds.jpg", Clouds}, {"dunes.jpg", Dunes}, {"lagoon.jpg", Lagoon},
       {"snowfall.jpg", Snowfall}, {"storm.jpg", Storm}, {"hearth.jpg", Hearth}, {"meadow.jpg", Meadow},
       {"tower.jpg", Tower}, {"dusk_meadow.jpg", DuskMeadow}, {"valley.jpg", Valley}, {"forest.jpg", Forest},
-      {"city_night.jpg", CityNight}};
+      {"city_night.jpg", CityNight}, {"pond.jpg", Pond}, {"mountain_lake.jpg", MountainLake}, {"reef.jpg", Reef}};
   std::vector<char> ok(pictures.size() + 2, 0);  // the pictures, the music, the sprites
   {
     // Declared before the workers, so that it outlives them: they read it until they are joined.

@@ -378,4 +378,30 @@ TEST(SceneBuild, EveryParticleSystemBuildsFromItsFieldsAndDefaults) {
   EXPECT_EQ(Read(dir / "doc.dds"), Read(dir / "again.dds"));
 }
 
+TEST(SceneBuild, TheWaterLayersBuildFromTheirFieldsTheSameEveryTime) {
+  const fs::path dir = Folder();
+  Write(dir / "scene.json", std::string(R"({"slides": [
+    {"layer": {"class": "DS_WaterRingLight", "pictureLink": {"name": "common_res.dll", "number": 5}, "dropRate": 45}},
+    {"layer": {"class": "FakeLake2D", "pictureLink": {"name": "common_res.dll", "number": 5}, "waterLevel": 10}},
+    {"layer": {"class": "FakeUndervater", "pictureLink": {"name": "common_res.dll", "number": 5},
+               "underwater": {"amplitude": 70}}}]})"));
+  for (const char* name : {"doc.dds", "twice.dds"}) {
+    ASSERT_EQ(Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / name).string() + "'").exitCode, 0);
+  }
+  EXPECT_EQ(Read(dir / "doc.dds"), Read(dir / "twice.dds")) << "the lake's and the brush's ids come from their places";
+  const ToolRun dump = Tool(dir, "dump '" + (dir / "doc.dds").string() + "'");
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  const auto json = nlohmann::json::parse(dump.out);
+  const auto& slides = json["slides"];
+  EXPECT_EQ(slides[0]["layer"]["dropRate"], 45);
+  EXPECT_EQ(slides[0]["layer"]["damping"], 50);
+  EXPECT_EQ(slides[1]["layer"]["waterLevel"], 10);
+  EXPECT_EQ(slides[1]["layer"]["reflectionSize"], 1);
+  EXPECT_EQ(slides[2]["layer"]["underwater"]["amplitude"], 70);
+  EXPECT_EQ(slides[2]["layer"]["underwater"]["effectFile"]["number"], 88);
+  Write(dir / "again.json", dump.out);
+  ASSERT_EQ(Tool(dir, "build '" + (dir / "again.json").string() + "' -o '" + (dir / "again.dds").string() + "'").exitCode, 0);
+  EXPECT_EQ(Read(dir / "doc.dds"), Read(dir / "again.dds"));
+}
+
 }  // namespace

@@ -1,0 +1,153 @@
+// The water layers at 1920 × 1080, each against the plain picture slide in the same run on the same
+// device:
+//
+//   1. water rings over the picture (target: at most 2 ×);
+//   2. water rings over the whole slide, through a background copy (target: at most 2 ×);
+//   3. the lake reflection (target: at most 2 ×);
+//   4. the underwater layer with the resource library's effect 88 (target: at most 2 ×);
+//   5. one frame of the water rings' simulation on the processor: four steps of the height field and the
+//      vertices written (target: at most 10 % of the plain slide's frame).
+//
+// The slides show a 2048 × 1536 picture in Fill with a still camera (a grid of 128 × 96 points) and are
+// built as a document and loaded the way the player loads one. The show advances 1/30 s a frame; the
+// slides take turns frame by frame, and each figure is the best of three rounds' medians.
+//
+//   water_layers_bench [frames]     (default 120, after 10 frames of warm-up)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "document/archive_writer.h"
+#include "document/current.h"
+#include "document/data_folders.h"
+#include "document/ds_doc_res_manager.h"
+#include "host/document_loader.h"
+#include "layers/ds_water_ring_light.h"
+#include "layers/fake_lake_2d.h"
+#include "layers/fake_undervater.h"
+#include "slideshow/ds_slideshow_light.h"
+#include "tools/document_builder.h"
+
+namespace {
+
+constexpr UINT kWidth = 1920, kHeight = 1080;
+
+std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
+  ArchiveWriter writer;
+  item.Write(writer);
+  return writer.TakeBytes();
+}
+
+// One slide of the picture with this layer (none: the plain one), loaded as a document.
+LoadedDocument Slide(std::vector<std::uint8_t> layer) {
+  DocumentDescription d;
+  d.pictures = {{u"bench.bmp", 1, BenchPictureFile(2048, 1536)}};
+  SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100000, .name = u"", .picturePath = u"bench.bmp",
+                   .pictureNumber = 1, .motion = 0};
+  slide.layerBytes = std::move(layer);
+  d.slides = {slide};
+  LoadedDocument document = LoadDocument(BuildDocument(d));
+  SetCurrentResourceManager(document.store.get());
+  document.show->BuildSlides();
+  document.show->SetPicturePosition(2);
+  return document;
+}
+
+template <class Layer>
+std::vector<std::uint8_t> StoredLayer(const std::function<void(Layer&)>& set = {}) {
+  Layer layer;
+  layer.pictureLink.Set(u"bench.bmp", 1);
+  layer.camera.motion.Set(0);
+  if (set) set(layer);
+  return Stored(layer);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+  // The resource library (effect 88) lies beside the programs of the build tree.
+  setenv(kDataDirVariable, BENCH_DATA_DIR, 0);
+  BenchDevice bench = MakeBenchDevice("water_layers_bench", kWidth, kHeight);
+  if (!bench.device) return 1;
+  Device* device = bench.device.get();
+  RegisterDocumentClasses();
+
+  struct Case {
+    const char* name;
+    LoadedDocument document;
+    float time = 0.0f;
+    double best = 1e9;
+  };
+  Case cases[] = {
+      {"plain picture slide", Slide({})},
+      {"water rings over the picture", Slide(StoredLayer<DS_WaterRingLight>())},
+      {"water rings over the whole slide", Slide(StoredLayer<DS_WaterRingLight>([](DS_WaterRingLight& l) { l.wholeSlide.Set(1); }))},
+      {"lake reflection", Slide(StoredLayer<FakeLake2D>())},
+      {"underwater layer", Slide(StoredLayer<FakeUndervater>())},
+  };
+  auto* rings = dynamic_cast<DS_WaterRingLight*>(cases[1].document.show->slides.at(0)->layer.get());
+  auto* under = dynamic_cast<FakeUndervater*>(cases[4].document.show->slides.at(0)->layer.get());
+  if (rings == nullptr || under == nullptr || !under->underwater.effect) {
+    std::fprintf(stderr, "water_layers_bench: %s\n", rings == nullptr ? "no water-ring layer" : "no underwater effect (library 88)");
+    return 1;
+  }
+  // The simulation on its own grid of the same size, stirred by a drop every 20 frames.
+  RippleGrid grid = rings->Ripples();
+  std::vector<RippleVertex> vertices(grid.VertexCount());
+  double simulationBest = 1e9;
+  int step = 0;
+
+  // The cases take turns frame by frame, so that a machine busy with other work slows them alike.
+  const auto frame = [&](Case& c) {
+    SetCurrentResourceManager(c.document.store.get());
+    const auto start = std::chrono::steady_clock::now();
+    c.document.show->Update(c.time);
+    c.time += 1.0f / 30.0f;
+    device->BeginScene();
+    c.document.show->Render();
+    device->EndScene();
+    device->Present();  // headless: waits until the frame is done
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (Case& c : cases) {
+    for (int i = 0; i < 10; ++i) frame(c);  // warm-up
+  }
+  for (int round = 0; round < 3; ++round) {
+    std::printf("round %d:", round + 1);
+    std::vector<std::vector<double>> times(std::size(cases));
+    for (int f = 0; f < frames; ++f) {
+      for (std::size_t i = 0; i < std::size(cases); ++i) times[i].push_back(frame(cases[i]));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      cases[i].best = std::min(cases[i].best, median(times[i]));
+      std::printf(" %.2f", median(times[i]));
+    }
+    const Figures s = Measure(frames * 4, [&] {
+      if (++step % 20 == 0) AddDrop(grid);
+      for (int i = 0; i < 4; ++i) SimulateRipples(grid);
+      WriteRippleVertices(grid, D3DXVECTOR3{0.0f, 120.0f, 0.0f}, vertices);
+    });
+    simulationBest = std::min(simulationBest, s.median);
+    std::printf(" ms median; simulation %.3f ms\n", s.median);
+  }
+  const double plain = cases[0].best;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s\n", cases[i].name, kWidth, kHeight, cases[i].best,
+                cases[i].best / plain, i == 0 ? "" : " (target at most 2.0)");
+  }
+  std::printf("water-ring simulation, %u x %u grid points: %.3f ms/frame, %.1f %% of the plain slide's frame "
+              "(target at most 10 %%)\n",
+              grid.columns, grid.rows, simulationBest, 100.0 * simulationBest / plain);
+  SetCurrentResourceManager(nullptr);
+  SetCurrentDevice(nullptr);
+  return 0;
+}

@@ -1,0 +1,79 @@
+// The water-ring layer: the picture as if it lay under a sheet of water into which drops fall at
+// random places, spreading rings of ripples.
+//
+// The water is a RippleGrid, stepped four times every frame; a drop falls every 1 ÷ dropRate seconds
+// of slide time. The grid's vertices carry the picture's texture coordinates where the refracted view
+// ray meets the bottom, and the device's lighting adds specular glints from one directional light to
+// the textured surface (the vertex colours are black, so only the specular term lights it).
+//
+// Without wholeSlide the water shows the picture alone and the slide's objects are drawn over it
+// undisturbed; with wholeSlide 1 the layer asks for a background copy, so the picture and every
+// object land in it, and DrawBorders draws that copy through the water.
+//
+// The water's camera looks straight down at the grid from 120 units above; its orthographic projection
+// fits the grid (30 units high, as wide as the picture's shape asks) to the target as Fit places the
+// picture, and the view follows the camera's pan and zoom and the picture-position mode's scale.
+//
+// Lighting is on only while the water draws, so the layer's other draws and the slide's objects draw
+// unlit as they do on any layer.
+#pragma once
+
+#include "layers/ds_2d_light.h"
+#include "layers/ripple_grid.h"
+
+class DS_WaterRingLight final : public DS_2D_Light {
+ public:
+  DS_WaterRingLight();
+  ~DS_WaterRingLight() override;
+
+  // The fields after the object header (current version 2), ending with the plain layer's record.
+  void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+  void Write(DS_IOF_Virtual& ar) const override;
+
+  void InitResources() override;
+  // The plain layer's states and device objects, then the grid built again (flat water and one drop).
+  void RestoreDeviceResources() override;
+  void ReleaseVolatileResources() override;
+  void DrawBorders() override;
+  void Render() override;
+  void Update(float time) override;
+  void Resize(UINT width, UINT height) override;
+  bool NeedsBackground() override { return wholeSlide.Get() == 1; }
+
+  // The simulation's values from the parameters.
+  void ApplyParameters();
+  // The grid made again for the picture's shape with the current factors, flat, with one drop; its
+  // buffers on the device when there is one.
+  void Rebuild();
+
+  const RippleGrid& Ripples() const { return ripples_; }
+  RippleGrid& Ripples() { return ripples_; }
+  const D3DXMATRIX& WaterProjection() const { return waterProjection_; }
+  float LastDropTime() const { return lastDropTime_; }
+
+  MediaParamT<int> wholeSlide{0};
+  MediaParamT<unsigned int> waveSpeed{0};      // height update factor 1 + 0.02 × value
+  MediaParamT<unsigned int> rowFactor{0};      // grid rows × (1 + 0.01 × value)
+  MediaParamT<unsigned int> columnFactor{0};   // grid columns × (1 + 0.01 × value)
+  MediaParamT<unsigned int> dropStrength{50};  // 0.1 + 0.007 × value
+  MediaParamT<unsigned int> damping{50};       // 0.9 at 0, 0.99 at 50, 0.999 at 100
+  MediaParamT<unsigned int> depth{20};         // 0.01 × value
+  UINTSclaleTo<float> dropRate{30, 0.016666668f, 0.0f};  // drops per second
+  UINTSclaleTo<float> specular{90, 0.01f, 0.0f};         // red, green and blue of the glints
+  UINTSclaleTo<float> specularPower{50, 0.8f, 0.0f};
+
+ private:
+  // The grid through texture T, under the water's camera, lit; the screen view's transforms after.
+  void DrawWater(const TexturePtr& texture);
+  // One frame of the water: four steps, then the vertices into the vertex buffer.
+  void Step();
+
+  RippleGrid ripples_;
+  IndexBufferPtr indexBuffer_;   // default pool: made at Rebuild, dropped before a reset
+  VertexBufferPtr vertexBuffer_;  // dynamic, default pool, rewritten every frame
+  D3DXMATRIX waterWorld_;
+  D3DXMATRIX waterView_;
+  D3DXMATRIX waterProjection_;
+  float lastDropTime_ = 0.0f;
+  UINT targetWidth_ = 0, targetHeight_ = 0;
+};

@@ -1,0 +1,40 @@
+// The underwater layer: the whole finished slide seen as if from under moving water.
+//
+// The layer always asks for a background copy, so the picture and every object of the slide are drawn
+// into it; DrawBorders ends the copy and draws it back over the picture through the layer's own
+// underwater brush (DS_UnderwaterFX, effect 88), which is no slide object and has no mask of its own:
+// it draws over the whole picture, through an opaque 1 × 1 mask.
+//
+// Without the brush's effect the captured slide is drawn back unchanged.
+#pragma once
+
+#include "brushes/ds_water_brushes.h"
+#include "layers/ds_2d_light.h"
+
+class FakeUndervater final : public DS_2D_Light {
+ public:
+  FakeUndervater();
+  ~FakeUndervater() override;
+
+  // The fields after the object header: version 1 stores the brush's speed alone (halved as it is
+  // read), any other a complete DS_UnderwaterFX record; then the plain layer's record.
+  void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+  // Version 2, with the complete brush record.
+  void Write(DS_IOF_Virtual& ar) const override;
+
+  // The plain layer's; then the brush's effect and its opaque mask.
+  void InitResources() override;
+  void DrawBorders() override;
+  void Update(float time) override;
+  bool NeedsBackground() override { return true; }
+  // While DrawBorders redraws the slide: the captured slide; otherwise the plain layer's.
+  TexturePtr GetBackground() override;
+
+  DS_UnderwaterFX underwater;
+
+ private:
+  // The captured slide over the picture quad, as it is.
+  void DrawUnchanged(const TexturePtr& slide);
+
+  TexturePtr captured_;  // set only while DrawBorders draws
+};
