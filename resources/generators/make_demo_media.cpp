@@ -633,6 +633,7 @@ Rgb CityNight(double u, double v, int x, int y) {
   }
   // The glow over the streets.
   return c + Hex(0x5a2a18) * (0.25 * Smooth(0.5, 0.95, v));
+}
 
 // The pictures of the water layers.
 
