@@ -10,7 +10,7 @@ constexpr float kSmallestScale = 1e-5f;  // a shift below this is none
 // 0…255 for 128 + 127 × value, value clamped to −1…1; not-a-number is no shift.
 unsigned Signed8(float value) {
   if (!std::isfinite(value)) return 128;
-  return static_cast<unsigned>(std::lround(128.0f + 127.0f * std::clamp(value, -1.0f, 1.0f)));
+  return static_cast<unsigned>(128.5f + 127.0f * std::clamp(value, -1.0f, 1.0f));  // rounded: never negative
 }
 
 }  // namespace
@@ -56,26 +56,31 @@ void WriteRippleSurface(const RippleGrid& grid, std::span<const RippleVertex> ve
   D3DXVec3TransformNormal(&light, &lighting.lightDirection, &m);
   D3DXVec3Normalize(&light, &light);
   light = -light;  // towards the light
+  // A glint below half a step of the texture is none: no power to take where the normal is farther
+  // from the half-way vector than that.
+  const float faintest = lighting.specular > 0.0f && lighting.power > 0.0f
+                             ? std::pow(0.5f / 255.0f / lighting.specular, 1.0f / lighting.power)
+                             : 2.0f;
   for (unsigned y = 0; y < H; ++y) {
+    const float restV = RippleRestCoordinate(grid, 0, y).y;
     for (unsigned x = 0; x < W; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * W + x;
       const RippleVertex& v = vertices[i];
-      const D3DXVECTOR3 position{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0],
-                                 v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1],
-                                 v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2]};
-      const D3DXVECTOR3 normal{v.nx * n.m[0][0] + v.ny * n.m[1][0] + v.nz * n.m[2][0],
-                               v.nx * n.m[0][1] + v.ny * n.m[1][1] + v.nz * n.m[2][1],
-                               v.nx * n.m[0][2] + v.ny * n.m[1][2] + v.nz * n.m[2][2]};
-      D3DXVECTOR3 toEye = -position, half;
-      D3DXVec3Normalize(&toEye, &toEye);
-      half = light + toEye;
-      D3DXVec3Normalize(&half, &half);
-      const float nh = D3DXVec3Dot(&normal, &half);
-      float glint = nh > 0.0f ? lighting.specular * std::pow(nh, lighting.power) : 0.0f;
+      const float px = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
+      const float py = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
+      const float pz = v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2];
+      const float nx = v.nx * n.m[0][0] + v.ny * n.m[1][0] + v.nz * n.m[2][0];
+      const float ny = v.nx * n.m[0][1] + v.ny * n.m[1][1] + v.nz * n.m[2][1];
+      const float nz = v.nx * n.m[0][2] + v.ny * n.m[1][2] + v.nz * n.m[2][2];
+      // The half-way vector between the light and the eye (at the camera's origin).
+      const float toEye = 1.0f / std::sqrt(px * px + py * py + pz * pz);
+      const float hx = light.x - px * toEye, hy = light.y - py * toEye, hz = light.z - pz * toEye;
+      const float nh = (nx * hx + ny * hy + nz * hz) / std::sqrt(hx * hx + hy * hy + hz * hz);
+      float glint = nh > faintest ? lighting.specular * std::pow(nh, lighting.power) : 0.0f;
       glint = std::isfinite(glint) ? std::clamp(glint, 0.0f, 1.0f) : 0.0f;
-      const D3DXVECTOR2 rest = RippleRestCoordinate(grid, x, y);
-      texels[i] = 0xFF000000u | Signed8((v.u - rest.x) * toStored) << 16 | Signed8((v.v - rest.y) * toStored) << 8 |
-                  static_cast<unsigned>(std::lround(glint * 255.0f));
+      const float restU = RippleRestCoordinate(grid, x, 0).x;
+      texels[i] = 0xFF000000u | Signed8((v.u - restU) * toStored) << 16 | Signed8((v.v - restV) * toStored) << 8 |
+                  static_cast<unsigned>(glint * 255.0f + 0.5f);
     }
   }
 }
