@@ -5,8 +5,9 @@
 //   2. water rings over the whole slide, through a background copy (target: at most 2 ×);
 //   3. the lake reflection (target: at most 2 ×);
 //   4. the underwater layer with the resource library's effect 88 (target: at most 2 ×);
-//   5. one frame of the water rings' simulation on the processor: four steps of the height field and the
-//      vertices written (target: at most 10 % of the plain slide's frame).
+//   5. one frame of the water rings' simulation on the processor: four steps of the height field, the
+//      grid's points and the surface texels the water draws through (target: at most 10 % of the plain
+//      slide's frame).
 //
 // The slides show a 2048 × 1536 picture in Fill with a still camera (a grid of 128 × 96 points) and are
 // built as a document and loaded the way the player loads one. The show advances 1/30 s a frame; the
@@ -29,6 +30,7 @@
 #include "layers/ds_water_ring_light.h"
 #include "layers/fake_lake_2d.h"
 #include "layers/fake_undervater.h"
+#include "layers/ripple_surface.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
 
@@ -99,6 +101,13 @@ int main(int argc, char** argv) {
   // The simulation on its own grid of the same size, stirred by a drop every 20 frames.
   RippleGrid grid = rings->Ripples();
   std::vector<RippleVertex> vertices(grid.VertexCount());
+  std::vector<D3DCOLOR> texels(grid.VertexCount());
+  float offsetScale = 0.0f;
+  D3DXMATRIX lookDown, lift, view;
+  D3DXMatrixRotationX(&lookDown, -1.5707964f);
+  D3DXMatrixTranslation(&lift, 0.0f, 120.0f, 0.0f);
+  D3DXMatrixInverse(&view, nullptr, &(lookDown *= lift));
+  const RippleLighting lighting{view, D3DXVECTOR3{0.5f, -1.0f, 1.0f}, 0.9f, 40.0f};
   double simulationBest = 1e9;
   int step = 0;
 
@@ -135,6 +144,8 @@ int main(int argc, char** argv) {
       if (++step % 20 == 0) AddDrop(grid);
       for (int i = 0; i < 4; ++i) SimulateRipples(grid);
       WriteRippleVertices(grid, D3DXVECTOR3{0.0f, 120.0f, 0.0f}, vertices);
+      offsetScale = RippleOffsetScale(grid, vertices, offsetScale);
+      WriteRippleSurface(grid, vertices, lighting, offsetScale, texels);
     });
     simulationBest = std::min(simulationBest, s.median);
     std::printf(" ms median; simulation %.3f ms\n", s.median);

@@ -1,8 +1,12 @@
 #include "layers/ds_water_ring_light.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "document/current.h"
+#include "layers/ripple_surface.h"
 
 namespace {
 
@@ -16,7 +20,45 @@ float Damping(unsigned value) {
   return value < 50 ? 0.9f + 0.0018f * static_cast<float>(value) : 0.99f + 0.00018f * static_cast<float>(value - 50);
 }
 
-D3DCOLORVALUE Colour(float r, float g, float b, float a) { return D3DCOLORVALUE{r, g, b, a}; }
+const D3DXVECTOR3 kLightDirection{0.5f, -1.0f, 1.0f};
+
+// The water over one quad. (u, v) runs 0…1 across the grid; `grid` holds its columns and rows, the
+// still picture's scale g (the point at (u, v) shows 0.5 + g × ((u, v) − 0.5) of the picture when the
+// water is flat and the eye infinitely far) and the offsets' scale. Grid point (x, y) is texel (x, y),
+// so the quad reads the surface from the first texel's centre to the last's, and bilinear filtering
+// shades between the points.
+const char* const kWaterEffect = R"(tessaloom-effect 1
+parameter texture Picture
+parameter texture Surface
+parameter float4 grid 128 96 1 0
+sampler PictureSampler Picture address=mirror
+sampler SurfaceSampler Surface address=clamp
+technique Water
+pass P0 fragment=Water
+state ALPHABLENDENABLE FALSE
+state CULLMODE NONE
+glsl Water
+void main() {
+  vec2 at = vTexCoord0;
+  vec4 surface = texture(SurfaceSampler, (at * (grid.xy - 1.0) + 0.5) / grid.xy);
+  vec2 uv = 0.5 + grid.z * (at - 0.5) + (surface.rg * 255.0 - 128.0) * (grid.w / 127.0);
+  vec4 picture = texture(PictureSampler, uv);
+  fragColor = vec4(min(picture.rgb + surface.b, vec3(1.0)), picture.a);
+}
+end
+)";
+
+// Rows of `texels` (texel size `size` bytes, `width` × `height`) into the whole of level 0.
+void Upload(Texture& texture, const void* texels, std::size_t size, unsigned width, unsigned height) {
+  D3DLOCKED_RECT locked{};
+  if (FAILED(texture.LockRect(0, &locked, nullptr, D3DLOCK_DISCARD)) || locked.pBits == nullptr) return;
+  const std::size_t row = size * width;
+  for (unsigned y = 0; y < height; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(locked.Pitch) * y,
+                static_cast<const std::uint8_t*>(texels) + row * y, row);
+  }
+  texture.UnlockRect(0);
+}
 
 }  // namespace
 
@@ -82,31 +124,30 @@ void DS_WaterRingLight::Rebuild() {
   BuildRippleGrid(ripples_, 30.0f / a, 30.0f, 1.0f + 0.01f * static_cast<float>(rowFactor.Get()),
                   1.0f + 0.01f * static_cast<float>(columnFactor.Get()));
   AddDrop(ripples_);
-  indexBuffer_.reset();
-  vertexBuffer_.reset();
+  points_.assign(ripples_.VertexCount(), RippleVertex{});
+  texels_.assign(ripples_.VertexCount(), 0);
+  offsetScale_ = 0.0f;
+  const float x = ripples_.sizeX * 0.5f, z = ripples_.sizeY * 0.5f;
+  waterQuad_.vertices = {DX_V::PT{-x, 0, -z, 0, 0}, DX_V::PT{x, 0, -z, 1, 0}, DX_V::PT{-x, 0, z, 0, 1},
+                         DX_V::PT{x, 0, z, 1, 1}};
+  surfaceTexture_.reset();
   Device* device = CurrentDevice();
-  if (device == nullptr) return;
-  indexBuffer_ = device->CreateIndexBuffer(ripples_.IndexCount() * sizeof(std::uint16_t), D3DUSAGE_WRITEONLY,
-                                           D3DFMT_INDEX16, D3DPOOL_DEFAULT);
-  vertexBuffer_ = device->CreateVertexBuffer(ripples_.VertexCount() * sizeof(RippleVertex),
-                                             D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, RippleVertex::kFVF, D3DPOOL_DEFAULT);
-  void* data = nullptr;
-  if (!indexBuffer_ || !vertexBuffer_ || FAILED(indexBuffer_->Lock(0, 0, &data, 0)) || data == nullptr) {
-    indexBuffer_.reset();
-    vertexBuffer_.reset();
-    return;
+  if (device != nullptr) {
+    if (!waterEffect_) {
+      std::string errors;
+      waterEffect_ = CreateEffect(*device, {reinterpret_cast<const std::uint8_t*>(kWaterEffect), std::strlen(kWaterEffect)}, &errors);
+      if (!waterEffect_) std::fprintf(stderr, "water rings: %s\n", errors.c_str());
+    }
+    surfaceTexture_ = device->CreateTexture(ripples_.columns, ripples_.rows, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
   }
-  WriteRippleIndices(ripples_.columns, ripples_.rows, {static_cast<std::uint16_t*>(data), ripples_.IndexCount()});
-  indexBuffer_->Unlock();
-  Step();  // the vertices, so that a frame drawn before the first Update shows the still water
+  waterQuad_.Store(device);
+  Step();  // the points, so that a frame drawn before the first Update shows the still water
 }
 
 void DS_WaterRingLight::Step() {
   for (int i = 0; i < 4; ++i) SimulateRipples(ripples_);
-  void* data = nullptr;
-  if (!vertexBuffer_ || FAILED(vertexBuffer_->Lock(0, 0, &data, D3DLOCK_DISCARD)) || data == nullptr) return;
-  WriteRippleVertices(ripples_, kEye, {static_cast<RippleVertex*>(data), ripples_.VertexCount()});
-  vertexBuffer_->Unlock();
+  WriteRippleVertices(ripples_, kEye, points_);
+  offsetScale_ = RippleOffsetScale(ripples_, points_, offsetScale_);
 }
 
 // [SECTION] Layer operations
@@ -126,8 +167,8 @@ void DS_WaterRingLight::RestoreDeviceResources() {
 
 void DS_WaterRingLight::ReleaseVolatileResources() {
   DS_2D_Light::ReleaseVolatileResources();
-  indexBuffer_.reset();
-  vertexBuffer_.reset();
+  surfaceTexture_.reset();
+  waterEffect_.reset();
 }
 
 void DS_WaterRingLight::Resize(UINT width, UINT height) {
@@ -175,7 +216,7 @@ void DS_WaterRingLight::DrawBorders() {
 
 void DS_WaterRingLight::DrawWater(const TexturePtr& texture) {
   Device* device = CurrentDevice();
-  if (device == nullptr || !vertexBuffer_ || !indexBuffer_) return;
+  if (device == nullptr || !waterEffect_ || !surfaceTexture_ || !waterQuad_.vertexBuffer) return;
   const ScreenView& view = View();
 
   // The view follows the camera's pan and zoom and the mode's scale: M = camera × mode translation ×
@@ -189,48 +230,33 @@ void DS_WaterRingLight::DrawWater(const TexturePtr& texture) {
   scale.m[3][0] = scale.m[3][1] = 0.0f;
   const D3DXMATRIX waterView = T1 * waterView_ * scale * T2;
 
-  D3DLIGHT9 light;
-  light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Diffuse = Colour(1.0f, 1.0f, 1.0f, 1.0f);
-  light.Specular = Colour(1.0f, 1.0f, 1.0f, 0.0f);
-  light.Ambient = Colour(0.0f, 0.0f, 0.0f, 0.0f);
-  light.Direction = D3DVECTOR{0.5f, -1.0f, 1.0f};
-  D3DMATERIAL9 material;
-  material.Diffuse = Colour(0.0f, 0.0f, 0.0f, 1.0f);
-  const float s = specular.Result();
-  material.Specular = Colour(s, s, s, 0.0f);
-  material.Power = specularPower.Result();
+  // The glints depend on the view, so the surface is written as the water draws.
+  WriteRippleSurface(ripples_, points_, RippleLighting{waterWorld_ * waterView, kLightDirection, specular.Result(),
+                                                       specularPower.Result()},
+                     offsetScale_, texels_);
+  Upload(*surfaceTexture_, texels_.data(), sizeof(D3DCOLOR), ripples_.columns, ripples_.rows);
 
-  DWORD blend = FALSE;
-  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-  device->SetLight(0, &light);
-  device->LightEnable(0, TRUE);
-  device->SetMaterial(&material);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
-  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
   device->SetTransform(D3DTS_WORLD, waterWorld_);
   device->SetTransform(D3DTS_VIEW, waterView);
   device->SetTransform(D3DTS_PROJECTION, waterProjection_);
-  device->SetTexture(0, texture);
   device->SetVertexShader(nullptr);
-  device->SetFVF(RippleVertex::kFVF);
-  device->SetStreamSource(0, vertexBuffer_, 0, sizeof(RippleVertex));
-  device->SetIndices(indexBuffer_);
-  device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, ripples_.VertexCount(), 0, ripples_.IndexCount() - 2);
+  device->SetFVF(DX_V::PT::kFVF);
+  device->SetStreamSource(0, waterQuad_.vertexBuffer, 0, sizeof(DX_V::PT));
+  Effect& effect = *waterEffect_;
+  effect.SetTexture("Picture", texture);
+  effect.SetTexture("Surface", surfaceTexture_);
+  const float g = 1.0f - 0.05f * ripples_.depth;
+  effect.SetFloatArray("grid", {static_cast<float>(ripples_.columns), static_cast<float>(ripples_.rows), g, offsetScale_});
+  UINT passes = 0;
+  if (SUCCEEDED(effect.Begin(&passes, 0))) {
+    for (UINT pass = 0; pass < passes; ++pass) {
+      if (FAILED(effect.BeginPass(pass))) continue;
+      device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+      effect.EndPass();
+    }
+    effect.End();
+  }
 
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
   device->SetTransform(D3DTS_WORLD, view.identityWorld);
   device->SetTransform(D3DTS_VIEW, view.viewMatrix);
   device->SetTransform(D3DTS_PROJECTION, view.projection);

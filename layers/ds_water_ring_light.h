@@ -2,9 +2,14 @@
 // random places, spreading rings of ripples.
 //
 // The water is a RippleGrid, stepped four times every frame; a drop falls every 1 ÷ dropRate seconds
-// of slide time. The grid's vertices carry the picture's texture coordinates where the refracted view
-// ray meets the bottom, and the device's lighting adds specular glints from one directional light to
-// the textured surface (the vertex colours are black, so only the specular term lights it).
+// of slide time. Each grid point carries the picture's texture coordinate where the refracted view ray
+// meets the bottom, and a directional light adds specular glints (no diffuse light: the picture shows
+// as it is, with glints added).
+//
+// The water draws as one quad over the grid: the grid's coordinates and glints go into a texture of
+// one texel per grid point every frame (ripple_surface.h), and the layer's own effect reads it with
+// bilinear filtering, which shades between the points as Gouraud shading of the grid's triangles
+// would, at a fraction of what rasterising tens of thousands of small triangles costs.
 //
 // Without wholeSlide the water shows the picture alone and the slide's objects are drawn over it
 // undisturbed; with wholeSlide 1 the layer asks for a background copy, so the picture and every
@@ -13,13 +18,11 @@
 // The water's camera looks straight down at the grid from 120 units above; its orthographic projection
 // fits the grid (30 units high, as wide as the picture's shape asks) to the target as Fit places the
 // picture, and the view follows the camera's pan and zoom and the picture-position mode's scale.
-//
-// Lighting is on only while the water draws, so the layer's other draws and the slide's objects draw
-// unlit as they do on any layer.
 #pragma once
 
 #include "layers/ds_2d_light.h"
 #include "layers/ripple_grid.h"
+#include "platform/gfx/effect.h"
 
 class DS_WaterRingLight final : public DS_2D_Light {
  public:
@@ -43,7 +46,7 @@ class DS_WaterRingLight final : public DS_2D_Light {
   // The simulation's values from the parameters.
   void ApplyParameters();
   // The grid made again for the picture's shape with the current factors, flat, with one drop; its
-  // buffers on the device when there is one.
+  // quad, textures and effect on the device when there is one.
   void Rebuild();
 
   const RippleGrid& Ripples() const { return ripples_; }
@@ -63,14 +66,18 @@ class DS_WaterRingLight final : public DS_2D_Light {
   UINTSclaleTo<float> specularPower{50, 0.8f, 0.0f};
 
  private:
-  // The grid through texture T, under the water's camera, lit; the screen view's transforms after.
+  // The water through texture T, under the water's camera; the screen view's transforms after.
   void DrawWater(const TexturePtr& texture);
-  // One frame of the water: four steps, then the vertices into the vertex buffer.
+  // One frame of the water: four steps, then the grid's points.
   void Step();
 
   RippleGrid ripples_;
-  IndexBufferPtr indexBuffer_;   // default pool: made at Rebuild, dropped before a reset
-  VertexBufferPtr vertexBuffer_;  // dynamic, default pool, rewritten every frame
+  std::vector<RippleVertex> points_;  // the grid's points of the last step
+  std::vector<D3DCOLOR> texels_;      // the surface texture's texels, row by row
+  float offsetScale_ = 0.0f;          // the shift a stored offset of ±127 stands for
+  EffectPtr waterEffect_;             // the layer's own, made with the device objects
+  TexturePtr surfaceTexture_;         // one texel per grid point, dynamic, default pool
+  QuadMesh<DX_V::PT> waterQuad_;      // the grid's rectangle at height 0; (u, v) 0…1 across it
   D3DXMATRIX waterWorld_;
   D3DXMATRIX waterView_;
   D3DXMATRIX waterProjection_;

@@ -1,7 +1,7 @@
 // What the water layers show on a 640 × 360 screen: a drop makes rings that spread across the picture
-// and fade, and over the whole slide the objects ripple with it; the lake mirrors the band above its
-// water line into the lower part, rippled and moving; the underwater layer redraws the whole slide,
-// objects included, through its brush. Each draws the same again after a device reset.
+// and fade, the light's glints brighten it, and over the whole slide the objects ripple with it; the
+// lake mirrors the band above its water line into the lower part, rippled and moving; the underwater
+// layer redraws the whole slide, objects included, through its brush. Each draws the same again after a device reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -193,6 +193,27 @@ TEST_F(WaterLayerPixels, ADropMakesRingsThatSpreadAndFade) {
   EXPECT_LT(Compare(after, still).pixels, 10) << "after a reset the still water draws the same";
   DropAt(grid, 64, 36);
   EXPECT_GT(Compare(run(3), still).pixels, 100) << "and drops make rings again";
+}
+
+TEST_F(WaterLayerPixels, TheLightsGlintsAreAddedToThePicture) {
+  // A low specular power lights even still water (0.9 × 0.913^0.8 ≈ 0.84 of white is added); without
+  // a specular colour the picture shows as it is.
+  for (const unsigned specular : {90u, 0u}) {
+    DS_WaterRingLight rings;
+    rings.pictureLink.Set(u"checker.bmp", 1);
+    rings.camera.motion.Set(0);
+    rings.dropRate.Set(0);
+    rings.specular.Set(specular);
+    rings.specularPower.Set(1);
+    Load(Stored(rings));
+    RippleGrid& grid = LayerAs<DS_WaterRingLight>().Ripples();
+    Frame(0.0f);
+    grid.cells.assign(grid.cells.size(), RippleCell{});
+    const FramePixels still = Frame(0.05f);
+    const D3DCOLOR lit = specular == 0 ? 0xFF202080 : 0xFFF4F4FF;
+    EXPECT_TRUE(ColorNear(still.At(8, 8), lit, 12)) << specular << ": " << std::hex << still.At(8, 8);
+    EXPECT_TRUE(ColorNear(still.At(600, 340), lit, 12)) << specular << ": " << std::hex << still.At(600, 340);
+  }
 }
 
 TEST_F(WaterLayerPixels, OverTheWholeSlideTheObjectsRippleWithThePicture) {

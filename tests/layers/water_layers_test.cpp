@@ -1,6 +1,7 @@
 // The water layers without a device: the ripple simulation against values worked out by hand, where
 // drops fall, the grid's size and strip for every picture shape (never below 4 × 4 or above what
-// 16-bit indices reach), the refraction table and the vertices with their clamps; the lake's geometry,
+// 16-bit indices reach), the refraction table and the vertices with their clamps, the surface texture
+// the layer draws them through; the lake's geometry,
 // tint and turning bump matrix; and the stored forms of the three layers, old and current.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "layers/fake_undervater.h"
 #include "layers/lake_geometry.h"
 #include "layers/ripple_grid.h"
+#include "layers/ripple_surface.h"
 #include "platform/random/random.h"
 #include "slideshow/register_show_classes.h"
 #include "tests/document/archive_bytes.h"
@@ -206,6 +208,71 @@ TEST(RippleGrid, VerticesOfStillWaterShowThePictureAndSteepOrWideWaterStaysFinit
       ASSERT_TRUE(std::isfinite(v.u) && std::isfinite(v.v) && std::isfinite(v.nx)) << v.x << ", " << v.z;
     }
   }
+}
+
+// The water's view: straight down from 120 units above the grid's centre.
+D3DXMATRIX WaterView() {
+  D3DXMATRIX camera, lift, view;
+  D3DXMatrixRotationX(&camera, -1.5707964f);
+  D3DXMatrixTranslation(&lift, 0.0f, 120.0f, 0.0f);
+  camera *= lift;
+  D3DXMatrixInverse(&view, nullptr, &camera);
+  return view;
+}
+
+TEST(RippleSurface, TexelsCarryEachPointsCoordinateAndGlint) {
+  RippleGrid grid = Grid(40.0f, 30.0f);
+  grid.depth = 0.6f;
+  DropAt(grid, 64, 48);
+  DropAt(grid, 20, 10);
+  for (int i = 0; i < 24; ++i) SimulateRipples(grid);
+  std::vector<RippleVertex> points(grid.VertexCount());
+  WriteRippleVertices(grid, D3DXVECTOR3{0.0f, 120.0f, 0.0f}, points);
+  const float scale = RippleOffsetScale(grid, points, 0.0f);
+  ASSERT_GT(scale, 1e-3f);
+  const RippleLighting lighting{WaterView(), D3DXVECTOR3{0.5f, -1.0f, 1.0f}, 0.9f, 40.0f};
+  std::vector<D3DCOLOR> texels(grid.VertexCount());
+  WriteRippleSurface(grid, points, lighting, scale, texels);
+
+  // Every point's coordinate comes back from its texel to within half a step of the 8-bit encoding.
+  float worst = 0.0f;
+  for (unsigned y = 0; y < grid.rows; ++y) {
+    for (unsigned x = 0; x < grid.columns; ++x) {
+      const D3DCOLOR t = texels[y * grid.columns + x];
+      const D3DXVECTOR2 rest = RippleRestCoordinate(grid, x, y);
+      const float u = rest.x + (float((t >> 16) & 0xFF) - 128.0f) / 127.0f * scale;
+      const float v = rest.y + (float((t >> 8) & 0xFF) - 128.0f) / 127.0f * scale;
+      const RippleVertex& p = points[y * grid.columns + x];
+      worst = std::max({worst, std::abs(u - p.u), std::abs(v - p.v)});
+      ASSERT_EQ(t >> 24, 0xFFu);
+    }
+  }
+  EXPECT_LE(worst, 0.5f * scale / 127.0f + 1e-6f);
+  EXPECT_NEAR(RippleRestCoordinate(grid, 0, 0).x, 0.5f - 0.5f * 0.97f, 1e-6f);
+
+  // The scale grows at once, is kept while the shifts stay above half of it, and then shrinks.
+  EXPECT_FLOAT_EQ(RippleOffsetScale(grid, points, 0.5f * scale), scale);
+  EXPECT_FLOAT_EQ(RippleOffsetScale(grid, points, 1.5f * scale), 1.5f * scale);
+  EXPECT_FLOAT_EQ(RippleOffsetScale(grid, points, 3.0f * scale), scale);
+
+  // Glints, lit as the device lights a vertex: flat water at the centre turns its normal 24° from the
+  // half-way vector (0.9 × 0.913⁴⁰ ≈ 0.024 → 6); a point whose normal is that vector shines with the
+  // whole specular colour (0.9 → 230); without specular there are none.
+  std::vector<RippleVertex> flat(grid.VertexCount());
+  RippleGrid still = Grid(40.0f, 30.0f);
+  WriteRippleVertices(still, D3DXVECTOR3{0.0f, 120.0f, 0.0f}, flat);
+  const std::size_t centre = 48 * 128 + 64;
+  D3DXVECTOR3 half = D3DXVECTOR3{-0.5f, 1.0f, -1.0f} * (1.0f / 1.5f) +
+                     D3DXVECTOR3{-flat[centre].x, 120.0f, -flat[centre].z} * (1.0f / std::hypot(flat[centre].x, 120.0f, flat[centre].z));
+  D3DXVec3Normalize(&half, &half);
+  const std::size_t facing = centre + 1;
+  flat[facing].nx = half.x, flat[facing].ny = half.y, flat[facing].nz = half.z;
+  flat[facing].x = flat[centre].x, flat[facing].z = flat[centre].z;
+  WriteRippleSurface(still, flat, lighting, 1e-3f, texels);
+  EXPECT_NEAR(int(texels[centre] & 0xFF), 6, 1);
+  EXPECT_NEAR(int(texels[facing] & 0xFF), 230, 1);
+  WriteRippleSurface(still, flat, RippleLighting{WaterView(), D3DXVECTOR3{0.5f, -1.0f, 1.0f}, 0.0f, 40.0f}, 1e-3f, texels);
+  EXPECT_EQ(texels[facing] & 0xFF, 0u);
 }
 
 // [SECTION] Lake
