@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "document/archive_reader.h"
@@ -58,6 +59,12 @@ bool IsClassName(const ds_string& name) {
   });
 }
 
+std::set<FileKey> SlidePictureKeys(const DS_SlideShow_Light& show) {
+  std::set<FileKey> keys;
+  for (const auto& slide : show.slides) keys.insert(slide->layer->pictureLink.Key());
+  return keys;
+}
+
 }  // namespace
 
 LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
@@ -87,7 +94,8 @@ LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
   {
     // The store copies the files it holds (most of the document's bytes) before it decodes pictures.
     const HugePicturePages hugePages(bytes.size());
-    document.store->Read(ar, storeHeader.version);
+    // The slides' own pictures are photographs: held on the device slide by slide, not all at once.
+    document.store->Read(ar, storeHeader.version, SlidePictureKeys(*document.show));
   }
   SetCurrentResourceManager(document.store.get());
   return document;
