@@ -293,7 +293,7 @@ EffectPtr DS_DocResManager::GetEffect(const DS_FileLink3& link) {
   EffectPtr& effect = effects_[key];
   if (effect) return effect;
   const std::vector<ResourceRecord>& records = RecordsOrLibrary(key, kResourceTypeRcData);
-  const std::vector<std::uint8_t>& stored = records.back().data;
+  const std::span<const std::uint8_t> stored = records.back().data;
   effect = cache_.EffectFromBytes(stored);
   if (!effect && NamesLibrary(key.name)) {
     // Effects compiled for another platform are not ours to run: the library's effect of the same id

@@ -26,8 +26,9 @@ PictureResidency::~PictureResidency() {
 }
 
 void PictureResidency::Work() {
-  // The frames come first: the worker decodes in the time the host's thread leaves over.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+  // The frames come first, but not so far first that a picture cannot be ready within a few seconds of
+  // full-speed drawing (at the lowest priority a software renderer left it almost nothing).
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
   for (;;) {
     Job job;
     {

@@ -10,7 +10,7 @@
 //   Release(key)             the texture and whatever is pending for it go
 // A picture that does not decode gives no texture and one line on stderr; it is not decoded again.
 //
-// Threads: one worker per residency, at the lowest priority so that the frames come first; everything
+// Threads: one worker per residency, at a lower priority than the host's so that the frames come first; everything
 // else on the host's thread. The bytes given to Want must stay valid while the residency lives.
 #pragma once
 

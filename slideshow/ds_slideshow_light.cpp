@@ -160,6 +160,14 @@ void DS_SlideShow_Light::ReleasePictures(DS_SlideContainer& slide, const DS_Slid
   slide.layer->RefreshPictureTexture();  // the layer lets go of it too
 }
 
+void DS_SlideShow_Light::WantPicturesSoon(const CountedPtr<DS_SlideContainer>& slide, float time) {
+  if (!slide || !slide->layer) return;
+  const float length = static_cast<float>(std::uint64_t{currentSlide->fadeInTime.Get()} + currentSlide->displayTime.Get() +
+                                          currentSlide->fadeOutTime.Get());
+  picturesWanted = slide;
+  wantPicturesAt = time + std::min(1.0f, length * 0.5f);
+}
+
 const CountedPtr<DS_SlideContainer>& DS_SlideShow_Light::SlideAt(std::size_t index) const {
   return slides[index < slides.size() ? index : 0];
 }
@@ -182,7 +190,7 @@ void DS_SlideShow_Light::Update(float time) {
     slideStartTime = time - static_cast<float>(currentSlide->fadeInTime.Get());
     FinishPictures(*currentSlide);  // the first frame waits for the first picture only
     PrepareCurrentSlide();
-    if (const auto& following = SlideAt(nextSlideIndex); following && following->layer) WantPictures(*following);
+    WantPicturesSoon(SlideAt(nextSlideIndex), time);
     // Over the back buffer, transparent black: vertices (0, H), (0, 0), (W, H), (W, 0).
     const D3DSURFACE_DESC back = BackBufferDesc();
     fadeQuad = std::make_unique<QuadMesh<DX_V::TLC>>();
@@ -193,6 +201,10 @@ void DS_SlideShow_Light::Update(float time) {
     return;
   }
 
+  if (picturesWanted && (time >= wantPicturesAt || time < slideStartTime)) {
+    WantPictures(*picturesWanted);
+    picturesWanted = nullptr;
+  }
   if (DS_DocResManager* store = CurrentResourceManager()) store->UploadPhotographs(kPictureUploadBytesPerFrame);
   if (slides.size() >= 2) {
     // The times of the slide current at the start of the call, kept even if the slide changes below.
@@ -204,6 +216,8 @@ void DS_SlideShow_Light::Update(float time) {
       const CountedPtr<DS_SlideContainer> next = SlideAt(nextSlideIndex);
       if (next && next->layer) {
         // Its picture is not on the device yet: the last frame stays as it is until it is.
+        if (picturesWanted == next) WantPictures(*next);  // the slide was shorter than its start
+        if (picturesWanted == next) picturesWanted = nullptr;
         if (!PicturesReady(*next)) return;
         const CountedPtr<DS_SlideContainer> previous = currentSlide;
         currentSlide = next;
@@ -213,7 +227,7 @@ void DS_SlideShow_Light::Update(float time) {
         const CountedPtr<DS_SlideContainer>& following = SlideAt(nextSlideIndex);
         if (following && following->layer) {
           ReleasePictures(*previous, *currentSlide, *following);
-          WantPictures(*following);
+          WantPicturesSoon(following, time);
         }
       }
     }

@@ -11,7 +11,8 @@
 //
 // Pictures: a slide's photograph is on the device while that slide or the one before it is shown. The
 // first slide's is decoded before the first frame; each following one decodes in the background while
-// the slide before it plays, and goes up a band of rows per frame. A slide whose picture is not ready when
+// the slide before it plays (from a second into it, so that the change itself has the machine to
+// itself), and goes up a band of rows per frame. A slide whose picture is not ready when
 // its turn comes waits: the show draws the last frame again, unchanged, until it is.
 //
 // Timeline: a slide lives A + B + C seconds (fade-in, display, fade-out). It fades in from black during
@@ -69,6 +70,9 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   float slideStartTime = 0.0f;                          // application time the current slide started
   std::uint32_t nextSlideIndex = 1;                     // the slide after the current one
   std::unique_ptr<QuadMesh<DX_V::TLC>> fadeQuad;        // over the back buffer; made on the first Update
+  // The slide whose picture starts decoding at `wantPicturesAt` (application time), or none.
+  CountedPtr<DS_SlideContainer> picturesWanted;
+  float wantPicturesAt = 0.0f;
 
  private:
   // Lays the new current slide out for the back buffer, restarts its camera and makes its device objects.
@@ -80,6 +84,8 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   bool PicturesReady(const DS_SlideContainer& slide);
   void FinishPictures(const DS_SlideContainer& slide);
   void ReleasePictures(DS_SlideContainer& slide, const DS_SlideContainer& keep, const DS_SlideContainer& keepToo);
+  // Starts decoding the next slide's picture a second after `time`, or half-way through a shorter slide.
+  void WantPicturesSoon(const CountedPtr<DS_SlideContainer>& slide, float time);
   // The slide after slides[index], looping.
   const CountedPtr<DS_SlideContainer>& SlideAt(std::size_t index) const;
   void SetFadeQuadSize(float width, float height);

@@ -46,39 +46,33 @@ Picture ShrinkPicture(Picture picture, std::uint32_t width, std::uint32_t height
   height = std::clamp<std::uint32_t>(height, 1, source.height);
   if (width == source.width && height == source.height) return picture;
 
-  // Rows first, into 32-bit sums of each channel (16.16), then columns.
-  const std::vector<Span> across = Spans(source.width, width), down = Spans(source.height, height);
-  std::vector<std::uint32_t> rows(std::size_t{width} * 4 * source.height);
-  for (std::uint32_t y = 0; y < source.height; ++y) {
-    const std::uint8_t* in = source.bytes.data() + std::size_t{y} * source.pitch;
-    std::uint32_t* out = rows.data() + std::size_t{y} * width * 4;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const Span& span = across[x];
-      std::uint32_t sum[4] = {0, 0, 0, 0};
-      const std::uint8_t* texel = in + std::size_t{span.first} * 4;
-      for (const std::uint32_t weight : span.weights) {
-        for (int c = 0; c < 4; ++c) sum[c] += texel[c] * weight;
-        texel += 4;
-      }
-      for (int c = 0; c < 4; ++c) out[x * 4 + c] = sum[c] >> 8;  // 8.8 fixed point, 16 bits at most
-    }
-  }
-
+  // Row by row: each source row a target row covers is filtered across into `across` (8.8 fixed point)
+  // and added in with its weight down. A source row shared by two target rows is filtered twice, which
+  // costs less than keeping every filtered row (several times the picture's size).
+  const std::vector<Span> spansAcross = Spans(source.width, width), spansDown = Spans(source.height, height);
   PictureLevel level;
   level.width = width;
   level.height = height;
   level.pitch = RowPitch(picture.format, width);
   level.bytes.resize(LevelSize(picture.format, width, height));
-  std::vector<std::uint32_t> sum(std::size_t{width} * 4);
+  std::vector<std::uint32_t> across(std::size_t{width} * 4), sum(std::size_t{width} * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
-    const Span& span = down[y];
+    const Span& down = spansDown[y];
     std::fill(sum.begin(), sum.end(), 0u);
-    for (std::size_t k = 0; k < span.weights.size(); ++k) {
-      const std::uint64_t weight = span.weights[k];
-      const std::uint32_t* in = rows.data() + (std::size_t{span.first} + k) * width * 4;
-      for (std::size_t i = 0; i < sum.size(); ++i) {
-        sum[i] += static_cast<std::uint32_t>((in[i] * weight) >> 16);
+    for (std::size_t k = 0; k < down.weights.size(); ++k) {
+      const std::uint8_t* in = source.bytes.data() + (std::size_t{down.first} + k) * source.pitch;
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const Span& span = spansAcross[x];
+        std::uint32_t texel[4] = {0, 0, 0, 0};
+        const std::uint8_t* p = in + std::size_t{span.first} * 4;
+        for (const std::uint32_t weight : span.weights) {
+          for (int c = 0; c < 4; ++c) texel[c] += p[c] * weight;
+          p += 4;
+        }
+        for (int c = 0; c < 4; ++c) across[x * 4 + c] = texel[c] >> 8;  // 8.8 fixed point, 16 bits at most
       }
+      const std::uint64_t weight = down.weights[k];
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += static_cast<std::uint32_t>((across[i] * weight) >> 16);
     }
     std::uint8_t* out = level.bytes.data() + std::size_t{y} * level.pitch;
     for (std::size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<std::uint8_t>(std::min(255u, (sum[i] + 128) >> 8));
