@@ -60,6 +60,7 @@ void UnitScenes::Restore() {
     LoadedDocument document = LoadUnitDocument();
     document.show->BuildSlides();
     document.show->SetPicturePosition(settings_->PicturePosition());
+    document.show->holdForPictures = !framesAtChosenTimes_;
     scene.document = std::move(document);
   } catch (...) {
     SetCurrentResourceManager(before);  // the failed document's store is gone

@@ -61,6 +61,10 @@ class UnitScenes {
     documentBytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   }
 
+  // Frames drawn at chosen times rather than in real time (--render): slide changes wait for their
+  // pictures instead of holding the last frame.
+  void SetFramesAtChosenTimes(bool chosen) { framesAtChosenTimes_ = chosen; }
+
   // The player the music goes to; null plays nothing (preview, headless runs, no audio device).
   void SetAudioPlayer(AudioPlayer* player) { player_ = player; }
 
@@ -92,6 +96,7 @@ class UnitScenes {
   std::shared_ptr<const MappedFile> documentFileBytes_;
   std::shared_ptr<const std::vector<std::uint8_t>> documentBytes_;
   AudioPlayer* player_ = nullptr;
+  bool framesAtChosenTimes_ = false;
   float lastMemoryRelease_ = 0.0f;  // application time of the last hand-back
   std::array<UnitScene, 10> scenes_;
   std::size_t current_ = 0;

@@ -218,6 +218,7 @@ void DS_SlideShow_Light::Update(float time) {
         // Its picture is not on the device yet: the last frame stays as it is until it is.
         if (picturesWanted == next) WantPictures(*next);  // the slide was shorter than its start
         if (picturesWanted == next) picturesWanted = nullptr;
+        if (!holdForPictures) FinishPictures(*next);
         if (!PicturesReady(*next)) return;
         const CountedPtr<DS_SlideContainer> previous = currentSlide;
         currentSlide = next;

@@ -70,6 +70,10 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   float slideStartTime = 0.0f;                          // application time the current slide started
   std::uint32_t nextSlideIndex = 1;                     // the slide after the current one
   std::unique_ptr<QuadMesh<DX_V::TLC>> fadeQuad;        // over the back buffer; made on the first Update
+  // True: a slide whose picture is not ready when its turn comes holds the last frame (real-time play).
+  // False: the change waits for the picture instead, so that frames drawn at chosen times (--render) are
+  // the same however long a decode takes.
+  bool holdForPictures = true;
   // The slide whose picture starts decoding at `wantPicturesAt` (application time), or none.
   CountedPtr<DS_SlideContainer> picturesWanted;
   float wantPicturesAt = 0.0f;

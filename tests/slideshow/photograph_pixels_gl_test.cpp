@@ -232,6 +232,40 @@ TEST_F(PhotographPixelsTest, ASlideWhosePictureIsNotReadyHoldsThePreviousFrame) 
   EXPECT_GT(waited == u"Blue" ? (centre & 0xFF) : ((centre >> 8) & 0xFF), 180u);
 }
 
+TEST_F(PhotographPixelsTest, ALossAndResetWhileTheNextPictureGoesUpLosesNothing) {
+  MakeDevice(640, 360);
+  DocumentDescription d;
+  d.pictures = {{u"red.jpg", 1, SolidJpeg(220, 30, 30)}, {u"blue.jpg", 1, QuadrantsJpeg(2400, 1800, false)}};
+  d.slides = {{.display = 1, .name = u"Red", .picturePath = u"red.jpg", .pictureNumber = 1},
+              {.display = 1, .name = u"Quadrants", .picturePath = u"blue.jpg", .pictureNumber = 1}};
+  Load(d, 0);
+  Frame(0.0f);
+  DS_DocResManager& store = *document_.store;
+  const FileKey next{u"blue.jpg", 1};
+  // Into the slide far enough for the next picture to be wanted; then a band of it at a time, with
+  // losses and resets in between.
+  Frame(0.6f);
+  for (int i = 0; i < 500 && !store.PhotographReady(next); ++i) {
+    store.UploadPhotographs(64 * 1024);  // small bands, so that the loss comes in the middle of one picture
+    if (i % 3 == 2) {  // a loss every third band: some fall in the middle of the picture
+      document_.show->ReleaseVolatileResources();
+      device_->ProvokeDeviceLoss();
+      D3DPRESENT_PARAMETERS params;
+      params.BackBufferWidth = 640;
+      params.BackBufferHeight = 360;
+      ASSERT_EQ(device_->Reset(&params), D3D_OK);
+      document_.show->RestoreDeviceResources();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(store.PhotographReady(next));
+  const FramePixels frame = Frame(1.5f);
+  ASSERT_EQ(document_.show->currentSlide->slideName.Get(), u"Quadrants");
+  EXPECT_EQ(frame.At(160, 90) & 0xF0F0F0, 0xF00000u);  // every band there, top left red ...
+  EXPECT_EQ(frame.At(480, 270) & 0xF0F0F0, 0xF0F0F0u);  // ... to bottom right white
+  EXPECT_EQ(frame.At(480, 90) & 0xF0F0F0, 0x00F000u);
+}
+
 TEST_F(PhotographPixelsTest, APictureFailingInTheBackgroundShowsBlackOnceWarnedAndTheShowGoesOn) {
   MakeDevice(640, 360);
   // A JPEG cut off after its frame header: its size reads, its pixels never decode.
