@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/image/picture_memory.h"
 #include "platform/image/picture_texture.h"
 
 PictureResidency::PictureResidency(Device* device) : device_(device) {
@@ -129,6 +130,9 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
   if (entry.rowsDone >= level.height) {
     entry.decoded.reset();  // the pixels are on the device now
     entry.ready = true;
+    // The decoder's buffers and this picture go back to the system now rather than at the next periodic
+    // trim, so that the memory a playing show holds is its resident pictures and not the last decode's.
+    ReleaseFreedPictureMemory();
   }
   return rows * level.pitch;
 }
