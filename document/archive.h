@@ -12,7 +12,11 @@
 //   resource record           resource id (DWORD), library (string), size (DWORD), size bytes, path (string)
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "document/ds_string.h"
@@ -23,10 +27,52 @@ struct FileBlob {
   std::vector<std::uint8_t> data;  // empty when the size is 0
 };
 
+// The bytes of a stored file: its own, or a read-only view into the document's bytes (a mapped document
+// file, the program's own document), which the view keeps alive. Reads the same either way; writing
+// replaces the view with bytes of its own.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(std::vector<std::uint8_t> bytes) : own_(std::move(bytes)) {}  // NOLINT: as a vector converts
+  FileBytes(std::initializer_list<std::uint8_t> bytes) : own_(bytes) {}
+  // A view of `bytes`, which `owner` keeps valid as long as any copy of the view lives.
+  static FileBytes View(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) {
+    FileBytes view;
+    view.view_ = bytes;
+    view.owner_ = std::move(owner);
+    return view;
+  }
+  template <class It>
+  void assign(It first, It last) {
+    *this = std::vector<std::uint8_t>(first, last);
+  }
+
+  const std::uint8_t* data() const { return owner_ ? view_.data() : own_.data(); }
+  std::size_t size() const { return owner_ ? view_.size() : own_.size(); }
+  bool empty() const { return size() == 0; }
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return data() + size(); }
+  std::uint8_t operator[](std::size_t i) const { return data()[i]; }
+  // True when the bytes are a view into the document rather than a copy of their own.
+  bool IsView() const { return owner_ != nullptr; }
+
+  friend bool operator==(const FileBytes& a, const FileBytes& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const FileBytes& a, const std::vector<std::uint8_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::vector<std::uint8_t> own_;
+  std::span<const std::uint8_t> view_;
+  std::shared_ptr<const void> owner_;  // set for a view
+};
+
 // One stored resource of a document's resource store.
 struct ResourceRecord {
   ds_string path;                  // file the bytes came from; empty for a library resource
-  std::vector<std::uint8_t> data;  // empty when the size is 0
+  FileBytes data;                  // empty when the size is 0
   std::uint32_t resourceId = 0;    // id in its library; 0 for a file that did not come from one
   ds_string library;               // library file name such as "common_res.dll"; empty otherwise
 };

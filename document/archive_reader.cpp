@@ -38,7 +38,14 @@ void DS_IOF_R<ResourceBuffer>::ReadBytes(std::vector<std::uint8_t>& data) {
 void DS_IOF_R<ResourceBuffer>::ReadRecord(ResourceRecord& record) {
   record.resourceId = Load<std::uint32_t>(*buffer_);
   ReadString(record.library);
-  ReadBytes(record.data);
+  if (const std::shared_ptr<const void>& owner = buffer_->Owner()) {
+    const auto size = Load<std::uint32_t>(*buffer_);
+    record.data = FileBytes::View({buffer_->Take(size), size}, owner);
+  } else {
+    std::vector<std::uint8_t> bytes;
+    ReadBytes(bytes);
+    record.data = std::move(bytes);
+  }
   ReadString(record.path);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "document/archive.h"
@@ -14,6 +15,10 @@ class ResourceBuffer {
  public:
   ResourceBuffer() = default;
   explicit ResourceBuffer(std::span<const std::uint8_t> bytes) : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  // Bytes that `owner` keeps alive: the records read from them are views into them, not copies.
+  ResourceBuffer(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner)
+      : pos_(bytes.data()), end_(bytes.data() + bytes.size()), owner_(std::move(owner)) {}
+  const std::shared_ptr<const void>& Owner() const { return owner_; }
 
   std::size_t Remaining() const { return static_cast<std::size_t>(end_ - pos_); }
   // The next n bytes; the position moves past them. Throws MediaLoadError when fewer are left.
@@ -22,6 +27,7 @@ class ResourceBuffer {
  private:
   const std::uint8_t* pos_ = nullptr;
   const std::uint8_t* end_ = nullptr;
+  std::shared_ptr<const void> owner_;
 };
 
 template <class Source>

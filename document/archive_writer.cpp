@@ -13,7 +13,7 @@ void ArchiveWriter::Put(const T& value) {
   std::memcpy(bytes_.data() + at, &value, sizeof(T));
 }
 
-void ArchiveWriter::PutBytes(const std::vector<std::uint8_t>& data) {
+void ArchiveWriter::PutBytes(std::span<const std::uint8_t> data) {
   if (data.size() > UINT32_MAX) throw std::length_error("an archive holds at most 4 GiB in one value");
   Put(static_cast<std::uint32_t>(data.size()));
   bytes_.insert(bytes_.end(), data.begin(), data.end());

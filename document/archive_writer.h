@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "document/archive.h"
@@ -40,6 +41,6 @@ class ArchiveWriter final : public DS_IOF_Virtual {
  private:
   template <class T>
   void Put(const T& value);
-  void PutBytes(const std::vector<std::uint8_t>& data);
+  void PutBytes(std::span<const std::uint8_t> data);
   std::vector<std::uint8_t> bytes_;
 };

@@ -31,18 +31,18 @@ std::vector<const ResourceRecord*> Pointers(const std::vector<ResourceRecord>& r
 
 }  // namespace
 
-DS_DocResManager::DS_DocResManager(Device* device) : cache_(device) {}
+DS_DocResManager::DS_DocResManager(Device* device) : cache_(device), residency_(device) {}
 
 DS_DocResManager::~DS_DocResManager() = default;
 
 // [SECTION] Reading and writing
 
-void DS_DocResManager::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
+void DS_DocResManager::Read(DS_IOF_Virtual& ar, std::uint32_t version, const std::set<FileKey>& photographs) {
   // Every table is read before anything is made, so a damaged store fails before any device work.
   StoredResources read = ReadStoredResources(ar, version);
   stored_.imageFiles = std::move(read.imageFiles);
   stored_.frameDelays = std::move(read.frameDelays);
-  MakeStoredImages();
+  MakeStoredImages(photographs);
   if (!StoresOtherFiles(version)) return;
   stored_.otherFiles = std::move(read.otherFiles);
   for (const auto& [key, records] : stored_.otherFiles) fileRecords_.try_emplace(key, records);
@@ -51,8 +51,28 @@ void DS_DocResManager::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
   MakeMaskTextures();
 }
 
-void DS_DocResManager::MakeStoredImages() {
-  // All pictures of the store at once, so that they decode side by side.
+void DS_DocResManager::MakeStoredImages(const std::set<FileKey>& photographs) {
+  // The slides' photographs wait for their slides; their sizes come from their headers.
+  for (auto it = stored_.imageFiles.begin(); it != stored_.imageFiles.end();) {
+    const std::vector<ResourceRecord>& records = it->second;
+    const PictureExtent extent = records.size() == 1 && photographs.count(it->first) != 0 && cache_.GetDevice() != nullptr
+                                     ? PictureHeaderSize(records.front().data)
+                                     : PictureExtent{};
+    if (extent.width == 0) {
+      ++it;
+      continue;
+    }
+    FrameSet& set = images_[it->first];
+    set.frames.assign(1, nullptr);
+    set.width = extent.width;
+    set.height = extent.height;
+    set.aspect = static_cast<float>(extent.height) / static_cast<float>(extent.width);
+    photographs_.insert(it->first);
+    fileRecords_[it->first] = std::move(it->second);
+    it = stored_.imageFiles.erase(it);
+  }
+
+  // All other pictures of the store at once, so that they decode side by side.
   std::vector<const ResourceRecord*> all;
   for (const auto& [key, records] : stored_.imageFiles) {
     for (const ResourceRecord& record : records) all.push_back(&record);
@@ -214,6 +234,42 @@ std::unique_ptr<DS_ImageFileLink> DS_DocResManager::AddFrameSet(const std::vecto
   return std::make_unique<DS_ImageFileLink>(key.name, key.number);
 }
 
+// [SECTION] Photographs
+
+void DS_DocResManager::WantPhotograph(const FileKey& key, std::uint32_t width, std::uint32_t height) {
+  const auto records = fileRecords_.find(key);
+  if (!IsPhotograph(key) || records == fileRecords_.end() || records->second.empty()) return;
+  residency_.Want(key, records->second.front().data, width, height);
+}
+
+void DS_DocResManager::TakePhotograph(const FileKey& key) {
+  FrameSet& set = images_[key];
+  if (set.frames.empty()) set.frames.resize(1);
+  set.frames.front() = residency_.Texture(key);
+}
+
+void DS_DocResManager::UploadPhotographs(std::size_t budget) {
+  residency_.Upload(budget);
+  for (const FileKey& key : photographs_) {
+    FrameSet& set = images_[key];
+    if (!set.frames.empty() && !set.frames.front() && residency_.Ready(key)) TakePhotograph(key);
+  }
+}
+
+bool DS_DocResManager::PhotographReady(const FileKey& key) { return !IsPhotograph(key) || residency_.Ready(key); }
+
+void DS_DocResManager::FinishPhotograph(const FileKey& key) {
+  if (!IsPhotograph(key)) return;
+  residency_.Finish(key);
+  TakePhotograph(key);
+}
+
+void DS_DocResManager::ReleasePhotograph(const FileKey& key) {
+  if (!IsPhotograph(key)) return;
+  residency_.Release(key);
+  images_[key].frames.assign(1, nullptr);
+}
+
 // [SECTION] Meshes and effects
 
 std::vector<ResourceRecord>& DS_DocResManager::RecordsOrLibrary(const FileKey& key, std::string_view type) {
@@ -242,7 +298,7 @@ EffectPtr DS_DocResManager::GetEffect(const DS_FileLink3& link) {
   EffectPtr& effect = effects_[key];
   if (effect) return effect;
   const std::vector<ResourceRecord>& records = RecordsOrLibrary(key, kResourceTypeRcData);
-  const std::vector<std::uint8_t>& stored = records.back().data;
+  const std::span<const std::uint8_t> stored = records.back().data;
   effect = cache_.EffectFromBytes(stored);
   if (!effect && NamesLibrary(key.name)) {
     // Effects compiled for another platform are not ours to run: the library's effect of the same id

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "document/file_key.h"
 #include "document/file_link.h"
 #include "document/frame_set.h"
+#include "document/picture_residency.h"
 #include "document/resource_cache.h"
 #include "document/stored_resources.h"
 
@@ -53,8 +55,11 @@ class DS_DocResManager final : public DS_IOF_Item {
   explicit DS_DocResManager(Device* device = CurrentDevice());
   ~DS_DocResManager() override;
 
-  // The fields after the object header, as `version` stores them.
-  void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+  // The fields after the object header, as `version` stores them. The pictures whose keys are in
+  // `photographs` (the slides' own pictures) are not decoded here: their entries get the picture's size
+  // from its header and one frame that stays null until the picture is resident (photograph operations
+  // below). A stored picture that is animated, or whose header gives no size, is made as any other.
+  void Read(DS_IOF_Virtual& ar, std::uint32_t version, const std::set<FileKey>& photographs = {});
   // Header "DS_DocResManager" version 3, then ImageFiles, FrameDelays, OtherFiles and BrushMasks.
   void Write(DS_IOF_Virtual& ar) const override;
 
@@ -73,6 +78,25 @@ class DS_DocResManager final : public DS_IOF_Item {
   TextureInfo MakeTexture(const ResourceRecord& record) { return cache_.MakeTexture(record); }
   // The program's own picture of type "DDS" with that id; null when the program has none.
   TexturePtr GetOwnTexture(int id) { return cache_.GetOwnTexture(id); }
+
+  // [SECTION] Photographs
+  // A slide's picture held on the device only while its slide, or the next one, is shown. The size every
+  // user of the frame set reads stays the picture's own; only the texture is smaller (PictureDecodeSize).
+  bool IsPhotograph(const FileKey& key) const { return photographs_.count(key) != 0; }
+  // Starts decoding a photograph at width × height on the worker thread; nothing when it is here already.
+  void WantPhotograph(const FileKey& key, std::uint32_t width, std::uint32_t height);
+  // Every frame: up to `budget` bytes of decoded rows go to the device; a picture whose last rows went up
+  // becomes its entry's frame.
+  void UploadPhotographs(std::size_t budget);
+  // Whether a photograph can be shown: resident, or failed (then its frame stays null, as a stored
+  // picture that does not decode leaves it).
+  bool PhotographReady(const FileKey& key);
+  // Waits for a photograph and uploads it whole: the first slide's, before the first frame.
+  void FinishPhotograph(const FileKey& key);
+  // The photograph leaves the device (its frame becomes null) once its users let go of the texture.
+  void ReleasePhotograph(const FileKey& key);
+  // Holds the background decoding while true (tests that need a picture not ready yet).
+  void PausePhotographDecoding(bool paused) { residency_.Pause(paused); }
 
   // [SECTION] Meshes and effects
   // The mesh of a link, built from the first record of its key on the first request (vertex_size bytes
@@ -121,7 +145,9 @@ class DS_DocResManager final : public DS_IOF_Item {
   ResourceCache& Cache() { return cache_; }
 
  private:
-  void MakeStoredImages();
+  void MakeStoredImages(const std::set<FileKey>& photographs);
+  // The frame of a photograph's entry from the residency.
+  void TakePhotograph(const FileKey& key);
   void MakeMaskTextures();
   // Appends the library record of a link's key to FileRecords when the key has none, and gives the key's
   // records.
@@ -137,4 +163,6 @@ class DS_DocResManager final : public DS_IOF_Item {
   std::map<BrushRecord, TexturePtr, BrushRecordLess> maskTextures_;
   std::map<BrushRecord, MaskBounds, BrushRecordLess> maskBounds_;
   bool brushWarned_ = false;
+  std::set<FileKey> photographs_;  // keys whose picture is held per slide
+  PictureResidency residency_;     // last: its worker stops before the records it reads go
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "document/archive_reader.h"
@@ -58,12 +60,19 @@ bool IsClassName(const ds_string& name) {
   });
 }
 
+std::set<FileKey> SlidePictureKeys(const DS_SlideShow_Light& show) {
+  std::set<FileKey> keys;
+  for (const auto& slide : show.slides) keys.insert(slide->layer->pictureLink.Key());
+  return keys;
+}
+
 }  // namespace
 
-LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
+LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) {
   if (bytes.empty()) throw MediaLoadError("the document is empty");
   RegisterDocumentClasses();
-  ResourceBuffer buffer(bytes);
+  const bool inPlace = owner != nullptr;
+  ResourceBuffer buffer = inPlace ? ResourceBuffer(bytes, std::move(owner)) : ResourceBuffer(bytes);
   ArchiveReader ar(buffer);
 
   // The header is any text, the empty one included, and the show's class name and version are not
@@ -85,9 +94,12 @@ LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes) {
   const ObjectHeader storeHeader = ReadObjectHeader(ar);  // the name is not used; the version is
   document.store = std::make_unique<DS_DocResManager>(CurrentDevice());
   {
-    // The store copies the files it holds (most of the document's bytes) before it decodes pictures.
-    const HugePicturePages hugePages(bytes.size());
-    document.store->Read(ar, storeHeader.version);
+    // A store that copies the files it holds (most of the document's bytes) does so before it decodes
+    // pictures; read in place, it copies nothing.
+    std::optional<HugePicturePages> hugePages;
+    if (!inPlace) hugePages.emplace(bytes.size());
+    // The slides' own pictures are photographs: held on the device slide by slide, not all at once.
+    document.store->Read(ar, storeHeader.version, SlidePictureKeys(*document.show));
   }
   SetCurrentResourceManager(document.store.get());
   return document;
@@ -97,12 +109,15 @@ LoadedDocument LoadDocument() {
   // A player made by `tessaloom-doc pack` carries its own document appended to the executable file; that
   // one replaces the built-in document. A damaged appended document is a load failure, not a silent
   // fall-back to the built-in one, so the packer's user sees that the saver is broken.
-  const AppendedDocument appended = ReadAppendedDocument("/proc/self/exe");
+  // Both are read in place: the appended one from the mapped executable, the built-in one from the
+  // program's own (static) bytes.
+  const MappedAppendedDocument appended = MapAppendedDocument("/proc/self/exe");
   if (appended.present) {
     if (!appended.error.empty()) throw MediaLoadError(appended.error);
-    return LoadDocument(appended.bytes);
+    return LoadDocument(appended.bytes, appended.owner);
   }
   const std::span<const std::uint8_t> bytes = FindProgramResource(kDocumentResourceType, kDocumentResourceId);
   if (bytes.empty()) throw MediaLoadError("the program carries no document (resource DDS 107)");
-  return LoadDocument(bytes);
+  static const int kStatic = 0;  // the program's bytes live as long as the process: an owner that frees nothing
+  return LoadDocument(bytes, std::shared_ptr<const void>(&kStatic, [](const void*) {}));
 }

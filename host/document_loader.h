@@ -60,8 +60,10 @@ class NotADocumentError : public MediaLoadError {
 void RegisterDocumentClasses();
 
 // Reads a document from `bytes`, which must stay valid while the load runs (the loaded objects copy what
-// they keep). Throws MediaLoadError.
-LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes);
+// they keep). With an `owner` that keeps the bytes valid (a mapped document file, the program's own
+// document), the store's files are read in place instead: its records refer into the bytes and hold the
+// owner. Throws MediaLoadError.
+LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner = {});
 
 // The document the program carries: one appended to its executable file by `tessaloom-doc pack`
 // (resources/appended_document.h), otherwise resource "DDS" 107. Throws MediaLoadError when it has

@@ -26,6 +26,7 @@ HRESULT CDozudOriraduzore::Initialize(const CommandLine& line) {
   sceneSettings_ = std::make_unique<SaverSceneSettings>(*settings_);
   scenes_ = std::make_unique<UnitScenes>(*sceneSettings_, line.document);
   if (documentBytes_) scenes_->SetDocumentBytes(std::move(*documentBytes_));
+  scenes_->SetFramesAtChosenTimes(line.render.has_value());
   const bool plays = line.mode == SaverMode::Full || line.mode == SaverMode::Test;
   if (SUCCEEDED(hr) && plays && !line.render && !InErrorMode()) {
     std::string error;

@@ -2,32 +2,31 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "document/load_error.h"
 #include "platform/audio/audio_player.h"
 #include "platform/gfx/device.h"
+#include "platform/files/mapped_file.h"
 #include "platform/image/picture_memory.h"
 #include "slideshow/ds_slideshow_light.h"
 
 namespace {
 
-// Documents are read whole into memory; their sizes are 32-bit throughout, so anything larger is not one.
+// Document sizes are 32-bit throughout, so anything larger is not one.
 constexpr std::uintmax_t kLargestDocument = 0xFFFFFFFFu;
 
-std::vector<std::uint8_t> ReadDocumentFile(const std::string& path) {
+// The document file, mapped read-only: its bytes stay the file's pages and the store reads its pictures
+// from them in place.
+std::shared_ptr<const MappedFile> MapDocumentFile(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path file(path);
   if (!std::filesystem::is_regular_file(file, ec)) throw MediaLoadError("no document file " + path);
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kLargestDocument) throw MediaLoadError("cannot read the document file " + path);
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) throw MediaLoadError("cannot read the document file " + path);
-  return bytes;
+  std::string error;
+  std::shared_ptr<const MappedFile> mapped = MappedFile::Map(file, &error);
+  if (!mapped || mapped->Bytes().size() > kLargestDocument) throw MediaLoadError("cannot read the document file " + path);
+  return mapped;
 }
 
 }  // namespace
@@ -42,9 +41,10 @@ void UnitScenes::Select(std::size_t index, Device* device) {
 }
 
 LoadedDocument UnitScenes::LoadUnitDocument() {
-  if (!documentFile_ && !documentBytes_) return LoadDocument();
-  if (!documentBytes_) documentBytes_ = ReadDocumentFile(*documentFile_);
-  return LoadDocument(*documentBytes_);
+  if (documentBytes_) return LoadDocument(*documentBytes_, documentBytes_);
+  if (!documentFile_) return LoadDocument();
+  if (!documentFileBytes_) documentFileBytes_ = MapDocumentFile(*documentFile_);
+  return LoadDocument(documentFileBytes_->Bytes(), documentFileBytes_);
 }
 
 void UnitScenes::Restore() {
@@ -60,6 +60,7 @@ void UnitScenes::Restore() {
     LoadedDocument document = LoadUnitDocument();
     document.show->BuildSlides();
     document.show->SetPicturePosition(settings_->PicturePosition());
+    document.show->holdForPictures = !framesAtChosenTimes_;
     scene.document = std::move(document);
   } catch (...) {
     SetCurrentResourceManager(before);  // the failed document's store is gone

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "host/music_playlist.h"
 
 class AudioPlayer;
+class MappedFile;
 class Device;
 
 // What the scenes take from the user's settings (the application reads them from SaverSettings).
@@ -55,7 +57,13 @@ class UnitScenes {
   UnitScenes(SceneSettings& settings, std::optional<std::string> documentFile);
 
   // Plays these document bytes instead of a file or the program's own document.
-  void SetDocumentBytes(std::vector<std::uint8_t> bytes) { documentBytes_ = std::move(bytes); }
+  void SetDocumentBytes(std::vector<std::uint8_t> bytes) {
+    documentBytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  }
+
+  // Frames drawn at chosen times rather than in real time (--render): slide changes wait for their
+  // pictures instead of holding the last frame.
+  void SetFramesAtChosenTimes(bool chosen) { framesAtChosenTimes_ = chosen; }
 
   // The player the music goes to; null plays nothing (preview, headless runs, no audio device).
   void SetAudioPlayer(AudioPlayer* player) { player_ = player; }
@@ -84,8 +92,11 @@ class UnitScenes {
 
   SceneSettings* settings_;
   std::optional<std::string> documentFile_;
-  std::optional<std::vector<std::uint8_t>> documentBytes_;  // the file's bytes, read once, or bytes given
+  // The document file mapped read-only (once, shared by every unit's store), or bytes given.
+  std::shared_ptr<const MappedFile> documentFileBytes_;
+  std::shared_ptr<const std::vector<std::uint8_t>> documentBytes_;
   AudioPlayer* player_ = nullptr;
+  bool framesAtChosenTimes_ = false;
   float lastMemoryRelease_ = 0.0f;  // application time of the last hand-back
   std::array<UnitScene, 10> scenes_;
   std::size_t current_ = 0;

@@ -135,6 +135,16 @@ PictureRecord DS_2D_Light::ResolvePicture() const {
   return picture;
 }
 
+void DS_2D_Light::RefreshPictureTexture() {
+  pictureQuad_.texture = ResolvePicture().texture;
+  background_ = pictureQuad_.texture;
+}
+
+PictureSize DS_2D_Light::PictureDecodeTarget(UINT width, UINT height) const {
+  const float zoom = camera.motion.Get() != 0 ? camera.zoom.Result() : 1.0f;
+  return PictureDecodeSize({pictureWidth_, pictureHeight_}, pictureMode_, zoom, {width, height});
+}
+
 void DS_2D_Light::InitResources() {
   Device* device = CurrentDevice();
   SetPictureGeometry(ResolvePicture());

@@ -31,6 +31,7 @@
 #include "document/file_link.h"
 #include "layers/background_targets.h"
 #include "layers/ds_mesh.h"
+#include "layers/picture_decode_size.h"
 #include "layers/screen_view.h"
 #include "params/bound_control.h"
 #include "slideshow/dsm_camera.h"
@@ -151,6 +152,13 @@ class DS_2D_Light : public DS_ABRender {
   // overlay, one full-screen pass fewer. Effect layers draw their pictures their own way and decline.
   // Returns whether the layer took the fade; 0 draws the picture as it is.
   bool TakeFade(std::uint8_t alpha);
+
+  // Takes the picture's texture as the resource store holds it now: a slide's photograph is on the device
+  // only while its slide (or the one before it) is shown, and null otherwise. Size and layout stay.
+  void RefreshPictureTexture();
+  // The size the picture is worth decoding to on a back buffer of width × height: the picture-position
+  // mode and the camera's largest zoom decide (PictureDecodeSize).
+  PictureSize PictureDecodeTarget(UINT width, UINT height) const;
 
   // Sets the device's world transform for a node drawn on the layer.
   void SetWorld(const D3DXMATRIX& node);

@@ -1,5 +1,7 @@
 #include "resources/appended_document.h"
 
+#include "platform/files/mapped_file.h"
+
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -88,5 +90,31 @@ AppendedDocument ReadAppendedDocument(const std::filesystem::path& file) {
     return result;
   }
   result.bytes = std::move(bytes);
+  return result;
+}
+
+MappedAppendedDocument MapAppendedDocument(const std::filesystem::path& file) {
+  MappedAppendedDocument result;
+  const std::shared_ptr<const MappedFile> mapped = MappedFile::Map(file);
+  if (!mapped) return result;
+  const std::span<const std::uint8_t> all = mapped->Bytes();
+  if (all.size() < kAppendedTrailerSize) return result;
+  const std::span<const std::uint8_t> trailer = all.last(kAppendedTrailerSize);
+  if (std::memcmp(trailer.data() + 12, kMagic, sizeof kMagic) != 0) return result;
+  result.present = true;
+  const std::uint64_t size = ReadLe(trailer.data(), 8);
+  const auto crc = static_cast<std::uint32_t>(ReadLe(trailer.data() + 8, 4));
+  const std::uint64_t room = all.size() - kAppendedTrailerSize;
+  if (size == 0 || size > room) {
+    result.error = "the appended document's size does not fit the file";
+    return result;
+  }
+  const std::span<const std::uint8_t> bytes = all.subspan(static_cast<std::size_t>(room - size), static_cast<std::size_t>(size));
+  if (Crc32(bytes) != crc) {
+    result.error = "the appended document is damaged (checksum mismatch)";
+    return result;
+  }
+  result.bytes = bytes;
+  result.owner = mapped;
   return result;
 }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,17 @@ struct AppendedDocument {
 
 // Whether `file` ends with the magic (reads only the trailer): a saver made by pack, intact or not.
 bool CarriesAppendedDocument(const std::filesystem::path& file);
+
+// The appended document of `file` read in place: the file is mapped read-only and `bytes` lies inside
+// the mapping, which `owner` keeps (the pages stay the file's; nothing is copied into the heap). Checked
+// as ReadAppendedDocument checks it.
+struct MappedAppendedDocument {
+  bool present = false;
+  std::span<const std::uint8_t> bytes;  // the document, when present and intact
+  std::shared_ptr<const void> owner;    // keeps `bytes` valid
+  std::string error;
+};
+MappedAppendedDocument MapAppendedDocument(const std::filesystem::path& file);
 
 // Reads only the trailer and the document from the end of `file`. A file that cannot be read counts as
 // carrying nothing.

@@ -5,6 +5,7 @@
 
 #include "document/class_registry.h"
 #include "document/current.h"
+#include "document/ds_doc_res_manager.h"
 #include "document/load_error.h"
 
 namespace {
@@ -29,6 +30,10 @@ float FadeValue(float elapsed, float a, float ab, float c) {
   }
   return std::clamp(f, 0.0f, 1.0f);
 }
+
+// Bytes of decoded picture rows that go to the device per frame: a 2304 x 1728 picture in four to five
+// frames, each band a millisecond or two of copying.
+constexpr std::size_t kPictureUploadBytesPerFrame = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -123,8 +128,53 @@ void DS_SlideShow_Light::Render() {
 
 // [SECTION] Timeline
 
+// [SECTION] Pictures
+
+void DS_SlideShow_Light::WantPictures(const DS_SlideContainer& slide) {
+  DS_DocResManager* store = CurrentResourceManager();
+  const FileKey key = slide.layer->pictureLink.Key();
+  if (store == nullptr || !store->IsPhotograph(key)) return;
+  const D3DSURFACE_DESC back = BackBufferDesc();
+  const PictureSize size = slide.layer->PictureDecodeTarget(back.Width, back.Height);
+  store->WantPhotograph(key, size.width, size.height);
+}
+
+bool DS_SlideShow_Light::PicturesReady(const DS_SlideContainer& slide) {
+  DS_DocResManager* store = CurrentResourceManager();
+  return store == nullptr || store->PhotographReady(slide.layer->pictureLink.Key());
+}
+
+void DS_SlideShow_Light::FinishPictures(const DS_SlideContainer& slide) {
+  DS_DocResManager* store = CurrentResourceManager();
+  if (store == nullptr) return;
+  WantPictures(slide);
+  store->FinishPhotograph(slide.layer->pictureLink.Key());
+}
+
+void DS_SlideShow_Light::ReleasePictures(DS_SlideContainer& slide, const DS_SlideContainer& keep,
+                                         const DS_SlideContainer& keepToo) {
+  DS_DocResManager* store = CurrentResourceManager();
+  const FileKey key = slide.layer->pictureLink.Key();
+  if (store == nullptr || key == keep.layer->pictureLink.Key() || key == keepToo.layer->pictureLink.Key()) return;
+  store->ReleasePhotograph(key);
+  slide.layer->RefreshPictureTexture();  // the layer lets go of it too
+}
+
+void DS_SlideShow_Light::WantPicturesSoon(const CountedPtr<DS_SlideContainer>& slide, float time) {
+  if (!slide || !slide->layer) return;
+  const float length = static_cast<float>(std::uint64_t{currentSlide->fadeInTime.Get()} + currentSlide->displayTime.Get() +
+                                          currentSlide->fadeOutTime.Get());
+  picturesWanted = slide;
+  wantPicturesAt = time + std::min(1.0f, length * 0.5f);
+}
+
+const CountedPtr<DS_SlideContainer>& DS_SlideShow_Light::SlideAt(std::size_t index) const {
+  return slides[index < slides.size() ? index : 0];
+}
+
 void DS_SlideShow_Light::PrepareCurrentSlide() {
   DS_2D_Light& layer = *currentSlide->layer;
+  layer.RefreshPictureTexture();
   const D3DSURFACE_DESC back = BackBufferDesc();
   if (back.Width != 0) layer.Resize(back.Width, back.Height);
   layer.Restart();
@@ -138,7 +188,9 @@ void DS_SlideShow_Light::Update(float time) {
     if (slides.empty() || !slides.front() || !slides.front()->layer) return;
     currentSlide = slides.front();
     slideStartTime = time - static_cast<float>(currentSlide->fadeInTime.Get());
+    FinishPictures(*currentSlide);  // the first frame waits for the first picture only
     PrepareCurrentSlide();
+    WantPicturesSoon(SlideAt(nextSlideIndex), time);
     // Over the back buffer, transparent black: vertices (0, H), (0, 0), (W, H), (W, 0).
     const D3DSURFACE_DESC back = BackBufferDesc();
     fadeQuad = std::make_unique<QuadMesh<DX_V::TLC>>();
@@ -149,6 +201,11 @@ void DS_SlideShow_Light::Update(float time) {
     return;
   }
 
+  if (picturesWanted && (time >= wantPicturesAt || time < slideStartTime)) {
+    WantPictures(*picturesWanted);
+    picturesWanted = nullptr;
+  }
+  if (DS_DocResManager* store = CurrentResourceManager()) store->UploadPhotographs(kPictureUploadBytesPerFrame);
   if (slides.size() >= 2) {
     // The times of the slide current at the start of the call, kept even if the slide changes below.
     // Sums in 64 bits, so that absurd stored times cannot wrap round to short ones.
@@ -156,12 +213,23 @@ void DS_SlideShow_Light::Update(float time) {
     const std::uint64_t b = currentSlide->displayTime.Get();
     const std::uint64_t c = currentSlide->fadeOutTime.Get();
     if (time - slideStartTime > static_cast<float>(a + b + c)) {
-      const CountedPtr<DS_SlideContainer>& next = slides[nextSlideIndex < slides.size() ? nextSlideIndex : 0];
+      const CountedPtr<DS_SlideContainer> next = SlideAt(nextSlideIndex);
       if (next && next->layer) {
+        // Its picture is not on the device yet: the last frame stays as it is until it is.
+        if (picturesWanted == next) WantPictures(*next);  // the slide was shorter than its start
+        if (picturesWanted == next) picturesWanted = nullptr;
+        if (!holdForPictures) FinishPictures(*next);
+        if (!PicturesReady(*next)) return;
+        const CountedPtr<DS_SlideContainer> previous = currentSlide;
         currentSlide = next;
         slideStartTime = time;
         nextSlideIndex = nextSlideIndex + 1 < slides.size() ? nextSlideIndex + 1 : 0;
         PrepareCurrentSlide();
+        const CountedPtr<DS_SlideContainer>& following = SlideAt(nextSlideIndex);
+        if (following && following->layer) {
+          ReleasePictures(*previous, *currentSlide, *following);
+          WantPicturesSoon(following, time);
+        }
       }
     }
     const float f = FadeValue(time - slideStartTime, static_cast<float>(a), static_cast<float>(a + b), static_cast<float>(c));

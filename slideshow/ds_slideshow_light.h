@@ -9,6 +9,12 @@
 //   device reset         RestoreDeviceResources()
 // The host reads `audioFiles` itself to play the tracks.
 //
+// Pictures: a slide's photograph is on the device while that slide or the one before it is shown. The
+// first slide's is decoded before the first frame; each following one decodes in the background while
+// the slide before it plays (from a second into it, so that the change itself has the machine to
+// itself), and goes up a band of rows per frame. A slide whose picture is not ready when
+// its turn comes waits: the show draws the last frame again, unchanged, until it is.
+//
 // Timeline: a slide lives A + B + C seconds (fade-in, display, fade-out). It fades in from black during
 // A, shows during B and fades to black during C; then the next slide in document order takes over, the
 // first following the last. The first slide starts with its fade-in already over. With one slide nothing
@@ -64,10 +70,27 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   float slideStartTime = 0.0f;                          // application time the current slide started
   std::uint32_t nextSlideIndex = 1;                     // the slide after the current one
   std::unique_ptr<QuadMesh<DX_V::TLC>> fadeQuad;        // over the back buffer; made on the first Update
+  // True: a slide whose picture is not ready when its turn comes holds the last frame (real-time play).
+  // False: the change waits for the picture instead, so that frames drawn at chosen times (--render) are
+  // the same however long a decode takes.
+  bool holdForPictures = true;
+  // The slide whose picture starts decoding at `wantPicturesAt` (application time), or none.
+  CountedPtr<DS_SlideContainer> picturesWanted;
+  float wantPicturesAt = 0.0f;
 
  private:
   // Lays the new current slide out for the back buffer, restarts its camera and makes its device objects.
   void PrepareCurrentSlide();
   void SetFadeAlpha(std::uint8_t alpha);
+  // The slide's photograph: decoding started in the background, ready to show, made ready now (waiting
+  // for it), and let go of (unless `keep` or `keepToo` shows the same picture).
+  void WantPictures(const DS_SlideContainer& slide);
+  bool PicturesReady(const DS_SlideContainer& slide);
+  void FinishPictures(const DS_SlideContainer& slide);
+  void ReleasePictures(DS_SlideContainer& slide, const DS_SlideContainer& keep, const DS_SlideContainer& keepToo);
+  // Starts decoding the next slide's picture a second after `time`, or half-way through a shorter slide.
+  void WantPicturesSoon(const CountedPtr<DS_SlideContainer>& slide, float time);
+  // The slide after slides[index], looping.
+  const CountedPtr<DS_SlideContainer>& SlideAt(std::size_t index) const;
   void SetFadeQuadSize(float width, float height);
 };

@@ -161,7 +161,7 @@ std::vector<std::uint8_t> SourceBytes(Node& node, const fs::path& baseDir) {
   return bytes;
 }
 
-void CheckPicture(const std::vector<std::uint8_t>& bytes, const std::string& key) {
+void CheckPicture(std::span<const std::uint8_t> bytes, const std::string& key) {
   const Picture picture = DecodePicture(bytes);
   if (picture.ok()) return;
   // The decoders' reasons mostly begin with these words already.
@@ -644,7 +644,20 @@ std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& 
   StoredResources shortMasks;  // masks given the short way, beside the objects
   d.header = Text(root.String("header", ToUtf8(d.header)));
   const Json slides = ExpandSlides(root, baseDir);
+  // Each slide's picture is decoded to check it, a second or so for a camera's photograph: on a terminal
+  // a line counts them off, so that a long album does not look hung.
+  const bool progress = slides.size() > 1 && isatty(STDERR_FILENO) != 0;
+  struct ClearLine {  // also when a slide fails, so that its error starts a line of its own
+    bool on;
+    ~ClearLine() {
+      if (on) std::fprintf(stderr, "\r\033[K");
+    }
+  } clearLine{progress};
   for (std::size_t i = 0; i < slides.size(); ++i) {
+    if (progress) {
+      std::fprintf(stderr, "\rreading slide %zu of %zu\033[K", i + 1, slides.size());
+      std::fflush(stderr);
+    }
     d.slides.push_back(ReadSlide(Node(slides[i], Item("slides", i)), baseDir, d.moreResources.imageFiles, shortMasks));
   }
   const Json& audio = root.Array("audio");

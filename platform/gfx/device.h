@@ -105,6 +105,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // INVALIDCALL (bytes left alone) when the size is not pitch × rows, the level is locked, or the texture
   // is a render target or lost.
   HRESULT SetLevelBytes(UINT level, std::vector<std::uint8_t>&& bytes);
+  // Ours: rows first_row … first_row + row_count − 1 of a level from `bytes` (row_count rows of
+  // GetLevelPitch bytes), uploaded at once without a system-memory copy of the level, so that a large
+  // picture can go up a band at a time over several frames. Uncompressed formats only; INVALIDCALL for
+  // rows outside the level, a locked level or a render target.
+  HRESULT WriteLevelRows(UINT level, UINT first_row, UINT row_count, const std::uint8_t* bytes);
   // Ours: bytes per row of a level as LockRect gives it (rows of 4×4 blocks for DXT); 0 when out of range.
   UINT GetLevelPitch(UINT level) const { return level < levels_.size() ? levels_[level].pitch : 0; }
 

@@ -218,6 +218,34 @@ HRESULT Texture::SetLevelBytes(UINT index, std::vector<std::uint8_t>&& bytes) {
   return D3D_OK;
 }
 
+HRESULT Texture::WriteLevelRows(UINT index, UINT first_row, UINT row_count, const std::uint8_t* bytes) {
+  if (index >= levels_.size() || lost_ || !owner_ || (usage_ & D3DUSAGE_RENDERTARGET) || bytes == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  Level& level = levels_[index];
+  const TextureFormatInfo& info = *FindTextureFormat(format_);
+  if (info.compressed || level.locked || row_count == 0 || first_row >= level.rows || row_count > level.rows - first_row) {
+    return D3DERR_INVALIDCALL;
+  }
+  const std::size_t size = std::size_t{level.pitch} * row_count;
+  if (!glTexture_ || !level.bytes.empty()) {
+    // No GL now (the device is lost) or a copy kept: the rows go into the copy, which goes up with it.
+    if (!FillCopy(index)) return D3DERR_NOTAVAILABLE;
+    std::memcpy(level.bytes.data() + std::size_t{level.pitch} * first_row, bytes, size);
+    level.defined = true;
+    if (glTexture_) UploadLevel(index);
+    DropCopy(index);
+    return D3D_OK;
+  }
+  glActiveTexture(kUploadTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, glTexture_);
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, static_cast<GLint>(first_row),
+                  static_cast<GLsizei>(level.width), static_cast<GLsizei>(row_count), info.uploadFormat,
+                  info.uploadType, bytes);
+  level.defined = true;
+  return D3D_OK;
+}
+
 HRESULT Texture::GetLevelDesc(UINT index, D3DSURFACE_DESC* desc) const {
   if (!desc || index >= levels_.size()) return D3DERR_INVALIDCALL;
   desc->Format = format_;

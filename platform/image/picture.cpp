@@ -8,6 +8,8 @@
 
 #include "platform/image/dds_reader.h"
 #include "platform/image/exif_orientation.h"
+#include "platform/image/jpeg_decoder.h"
+#include "platform/image/picture_resample.h"
 #include "platform/image/stb_decoder.h"
 
 const char* PictureFormatName(PictureFormat format) {
@@ -89,4 +91,40 @@ Picture DecodePicture(std::span<const std::uint8_t> bytes) {
   Picture picture = DecodeWithStb(bytes);
   if (picture.ok() && IsJpeg(bytes)) ApplyExifOrientation(picture, ReadExifOrientation(bytes));
   return picture;
+}
+
+namespace {
+
+// EXIF orientations 5 to 8 store the picture on its side.
+bool StoredOnItsSide(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+}  // namespace
+
+PictureExtent PictureHeaderSize(std::span<const std::uint8_t> bytes) {
+  if (IsDds(bytes)) {
+    const Picture header = ReadDds(bytes);  // DDS photographs are rare; its reader has no header-only path
+    return header.ok() ? PictureExtent{header.width, header.height} : PictureExtent{};
+  }
+  std::uint32_t width = 0, height = 0;
+  if (!StbPictureSize(bytes, &width, &height)) return {};
+  if (IsJpeg(bytes) && StoredOnItsSide(ReadExifOrientation(bytes))) std::swap(width, height);
+  return {width, height};
+}
+
+Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height) {
+  if (bytes.empty()) return PictureError("no bytes");
+  if (IsDds(bytes)) return ReadDds(bytes);
+  if (IsJpeg(bytes)) {
+    const int orientation = ReadExifOrientation(bytes);
+    std::uint32_t storedWidth = width, storedHeight = height;
+    if (StoredOnItsSide(orientation)) std::swap(storedWidth, storedHeight);
+    Picture picture = DecodeJpegAtLeast(bytes, storedWidth, storedHeight);
+    // What libjpeg cannot read (CMYK, some damage) stb may still manage.
+    if (!picture.ok()) picture = DecodeWithStb(bytes);
+    if (!picture.ok()) return picture;
+    picture = ShrinkPicture(std::move(picture), storedWidth, storedHeight);
+    ApplyExifOrientation(picture, orientation);
+    return picture;
+  }
+  return ShrinkPicture(DecodeWithStb(bytes), width, height);
 }

@@ -81,5 +81,18 @@ Picture DecodePicture(std::span<const std::uint8_t> bytes);
 // picture limits.
 std::size_t DecodedPictureBytes(std::span<const std::uint8_t> bytes);
 
+// The upright width and height of the picture these file bytes hold, from the header alone (JPEG with its
+// EXIF orientation, PNG, TGA, BMP and DDS); 0 × 0 when the header gives no size within the picture limits.
+struct PictureExtent {
+  std::uint32_t width = 0, height = 0;
+};
+PictureExtent PictureHeaderSize(std::span<const std::uint8_t> bytes);
+
+// A photograph decoded to `width` × `height` (upright; at most its own size, the aspect as the caller
+// worked it out from PictureHeaderSize): JPEG at the smallest of the decoder's reduced sizes that covers
+// it, then shrunk the rest of the way with an area filter, and turned upright by its EXIF orientation;
+// other formats decoded in full and shrunk. A DDS keeps its size and levels. Failure as DecodePicture.
+Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height);
+
 // A failed picture with its reason, for the decoders.
 Picture PictureError(std::string message);

@@ -53,6 +53,14 @@ std::size_t StbDecodedBytes(std::span<const std::uint8_t> bytes) {
   return std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
+bool StbPictureSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) {
+  int w = 0, h = 0;
+  if (!HeaderSize(bytes, &w, &h)) return false;
+  *width = static_cast<std::uint32_t>(w);
+  *height = static_cast<std::uint32_t>(h);
+  return true;
+}
+
 Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return PictureError("picture bytes too large");
   if (OtherStbFormat(bytes)) return PictureError("not a picture format the player reads (PSD, PIC, PNM or HDR)");

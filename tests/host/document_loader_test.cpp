@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "document/load_error.h"
 #include "host/document_loader.h"
+#include "platform/files/mapped_file.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
 
@@ -199,6 +203,48 @@ TEST_F(DocumentLoaderTest, UnknownClassOrMissingSlidesFail) {
     SCOPED_TRACE(c.what);
     ExpectLoadFails(c.bytes);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentInPlace, AMappedDocumentFilesRecordsReferIntoItAndKeepItMapped) {
+  DocumentDescription d;
+  const std::vector<std::uint8_t> picture(300, 0x42);  // bytes are kept, not decoded, without a device
+  d.pictures = {{u"p.jpg", 7, picture}};
+  d.slides = {{.display = 5, .name = u"S", .picturePath = u"p.jpg", .pictureNumber = 7}};
+  const std::vector<std::uint8_t> bytes = BuildDocument(d);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessaloom-in-place-test.dds";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  std::shared_ptr<const MappedFile> mapped = MappedFile::Map(file);
+  ASSERT_TRUE(mapped);
+  const std::span<const std::uint8_t> in = mapped->Bytes();
+  LoadedDocument doc = LoadDocument(in, mapped);
+  mapped.reset();  // the store's records keep the mapping
+  std::filesystem::remove(file);
+  const FileBytes& data = doc.store->FileRecords().at({u"p.jpg", 7}).at(0).data;
+  EXPECT_TRUE(data.IsView());
+  EXPECT_GE(data.data(), in.data());
+  EXPECT_LE(data.data() + data.size(), in.data() + in.size());
+  EXPECT_EQ(data, picture);
+
+  // Without an owner the bytes are the caller's only for the load: the store copies them.
+  LoadedDocument copied = LoadDocument(bytes);
+  const FileBytes& own = copied.store->FileRecords().at({u"p.jpg", 7}).at(0).data;
+  EXPECT_FALSE(own.IsView());
+  EXPECT_EQ(own, picture);
+  doc = LoadedDocument{};
+  copied = LoadedDocument{};
+  SetCurrentResourceManager(nullptr);
+}
+
+TEST(DocumentInPlace, AFileThatCannotBeMappedSaysWhy) {
+  std::string error;
+  EXPECT_FALSE(MappedFile::Map("/nonexistent/tessaloom.dds", &error));
+  EXPECT_NE(error.find("/nonexistent/tessaloom.dds"), std::string::npos);
+  EXPECT_FALSE(MappedFile::Map(std::filesystem::temp_directory_path(), &error));  // a folder
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+#include "document/picture_residency.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "platform/image/picture_memory.h"
+#include "platform/image/picture_texture.h"
+
+PictureResidency::PictureResidency(Device* device) : device_(device) {
+  worker_ = std::jthread([this] { Work(); });
+}
+
+PictureResidency::~PictureResidency() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  changed_.notify_all();
+  worker_ = {};  // joins
+}
+
+void PictureResidency::Work() {
+  // The frames come first, but not so far first that a picture cannot be ready within a few seconds of
+  // full-speed drawing (at the lowest priority a software renderer left it almost nothing).
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || (!paused_ && !queue_.empty()); });
+      if (stopping_) return;
+      job = queue_.front();
+      queue_.pop_front();
+    }
+    Picture picture;
+    try {
+      picture = DecodePictureScaled(job.bytes, job.width, job.height);
+    } catch (const std::exception& error) {  // out of memory, most likely: that picture fails, the show goes on
+      picture = PictureError(std::string("decoding failed: ") + error.what());
+    }
+    {
+      std::lock_guard lock(mutex_);
+      done_.insert_or_assign(job.key, std::make_pair(job.serial, std::move(picture)));
+    }
+    changed_.notify_all();
+  }
+}
+
+void PictureResidency::Want(const FileKey& key, std::span<const std::uint8_t> bytes, std::uint32_t width,
+                            std::uint32_t height) {
+  if (entries_.count(key) != 0 || failed_.count(key) != 0) return;
+  Entry& entry = entries_[key];
+  entry.serial = ++serial_;
+  order_.push_back(key);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({key, entry.serial, bytes, width, height});
+  }
+  changed_.notify_all();
+}
+
+void PictureResidency::Collect() {
+  std::lock_guard lock(mutex_);
+  for (auto it = done_.begin(); it != done_.end();) {
+    const auto entry = entries_.find(it->first);
+    if (entry == entries_.end() || entry->second.serial != it->second.first) {
+      it = done_.erase(it);  // released while it was decoding
+      continue;
+    }
+    if (!entry->second.decoded && !entry->second.ready) entry->second.decoded = std::move(it->second.second);
+    it = done_.erase(it);
+  }
+}
+
+std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::size_t budget) {
+  if (entry.ready || !entry.decoded) return 0;
+  Picture& picture = *entry.decoded;
+  if (!picture.ok() || device_ == nullptr) {
+    if (!picture.ok()) {
+      std::fprintf(stderr, "picture: %s %lld: %s\n", ToUtf8(key.name).c_str(), static_cast<long long>(key.number),
+                   picture.error.c_str());
+      failed_.insert(key);
+    }
+    entry.decoded.reset();
+    entry.ready = true;
+    return 0;
+  }
+  const PictureLevel& level = picture.levels.front();
+  if (!entry.texture) {
+    const D3DFORMAT format = picture.format == PictureFormat::A8R8G8B8   ? D3DFMT_A8R8G8B8
+                             : picture.format == PictureFormat::X8R8G8B8 ? D3DFMT_X8R8G8B8
+                                                                         : D3DFMT_UNKNOWN;
+    if (format != D3DFMT_UNKNOWN) {
+      entry.texture = device_->CreateTexture(picture.width, picture.height, 1, 0, format, D3DPOOL_MANAGED);
+    } else {
+      // A DDS photograph in a format of its own goes up whole, as any stored picture does.
+      entry.texture = MakePictureTexture(*device_, std::move(picture), MipChain::Single);
+      entry.decoded.reset();
+      entry.ready = true;
+      return 0;
+    }
+    if (!entry.texture) {
+      std::fprintf(stderr, "picture: the device made no texture of %u x %u\n", picture.width, picture.height);
+      failed_.insert(key);
+      entry.decoded.reset();
+      entry.ready = true;
+      return 0;
+    }
+  }
+  const std::size_t rowsLeft = level.height - entry.rowsDone;
+  const std::size_t rows = std::clamp<std::size_t>(budget / std::max<std::size_t>(1, level.pitch), 1, rowsLeft);
+  if (FAILED(entry.texture->WriteLevelRows(0, entry.rowsDone, static_cast<UINT>(rows),
+                                           level.bytes.data() + level.pitch * entry.rowsDone))) {
+    std::fprintf(stderr, "picture: %s %lld: the upload failed\n", ToUtf8(key.name).c_str(),
+                 static_cast<long long>(key.number));
+    entry.texture = nullptr;
+    failed_.insert(key);
+    entry.decoded.reset();
+    entry.ready = true;
+    return 0;
+  }
+  entry.rowsDone += static_cast<std::uint32_t>(rows);
+  if (entry.rowsDone >= level.height) {
+    entry.decoded.reset();  // the pixels are on the device now
+    entry.ready = true;
+    // The decoder's buffers and this picture go back to the system now rather than at the next periodic
+    // trim, so that the memory a playing show holds is its resident pictures and not the last decode's.
+    ReleaseFreedPictureMemory();
+  }
+  return rows * level.pitch;
+}
+
+void PictureResidency::Upload(std::size_t budget) {
+  Collect();
+  for (const FileKey& key : order_) {
+    if (budget == 0) break;
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) continue;
+    const std::size_t done = UploadSome(key, it->second, budget);
+    budget -= std::min(budget, done);
+    if (!it->second.ready) break;  // one picture at a time, in order
+  }
+}
+
+bool PictureResidency::Ready(const FileKey& key) {
+  if (failed_.count(key) != 0) return true;
+  const auto it = entries_.find(key);
+  return it != entries_.end() && it->second.ready;
+}
+
+void PictureResidency::Finish(const FileKey& key) {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  Entry& entry = it->second;
+  while (!entry.ready) {
+    {
+      std::unique_lock lock(mutex_);
+      // A paused worker is not waited for: the picture is decoded here instead.
+      const bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const Job& job) { return job.key == key; });
+      if (!entry.decoded && paused_ && queued) {
+        const auto job = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
+        const Job mine = *job;
+        queue_.erase(job);
+        lock.unlock();
+        entry.decoded = DecodePictureScaled(mine.bytes, mine.width, mine.height);
+      } else if (!entry.decoded) {
+        changed_.wait(lock, [&] {
+          const auto done = done_.find(key);
+          return done != done_.end() && done->second.first == entry.serial;
+        });
+      }
+    }
+    Collect();
+    UploadSome(key, entry, SIZE_MAX);
+  }
+}
+
+void PictureResidency::Release(const FileKey& key) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const Job& job) { return job.key == key; }),
+                 queue_.end());
+    done_.erase(key);
+  }
+  entries_.erase(key);
+  order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
+}
+
+TexturePtr PictureResidency::Texture(const FileKey& key) {
+  const auto it = entries_.find(key);
+  return it != entries_.end() && it->second.ready ? it->second.texture : nullptr;
+}
+
+void PictureResidency::Pause(bool paused) {
+  {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+  }
+  changed_.notify_all();
+}

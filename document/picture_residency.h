@@ -1,0 +1,87 @@
+// The photographs of a document on the device: only those of the slides about to be shown, decoded no
+// larger than the screen needs, on a worker thread, and uploaded a band of rows at a time so that no
+// frame waits for a whole picture.
+//
+// How the resource store uses it (DS_DocResManager's photograph operations; the slide show drives them):
+//   Want(key, bytes, size)   decode in the background at that size (nothing when already here or asked)
+//   Upload(budget)           every frame: up to `budget` bytes of decoded rows go to the device
+//   Ready(key)               the texture is complete (or the picture failed)
+//   Finish(key)              waits for the decode and uploads the rest at once (the first slide)
+//   Release(key)             the texture and whatever is pending for it go
+// A picture that does not decode gives no texture and one line on stderr; it is not decoded again.
+//
+// Threads: one worker per residency, at a lower priority than the host's so that the frames come first; everything
+// else on the host's thread. The bytes given to Want must stay valid while the residency lives.
+#pragma once
+
+#include <condition_variable>
+#include <utility>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <thread>
+
+#include "document/file_key.h"
+#include "platform/gfx/device.h"
+#include "platform/image/picture.h"
+
+class PictureResidency {
+ public:
+  explicit PictureResidency(Device* device);
+  ~PictureResidency();
+  PictureResidency(const PictureResidency&) = delete;
+  PictureResidency& operator=(const PictureResidency&) = delete;
+
+  void Want(const FileKey& key, std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height);
+  // Uploads up to `budget` bytes of rows of the pictures decoded so far, in the order they were wanted.
+  void Upload(std::size_t budget);
+  bool Ready(const FileKey& key);
+  // Blocks until the picture is decoded, then uploads what is left of it.
+  void Finish(const FileKey& key);
+  void Release(const FileKey& key);
+  // The picture's texture once Ready; null before, and for a picture that failed.
+  TexturePtr Texture(const FileKey& key);
+  bool Failed(const FileKey& key) const { return failed_.count(key) != 0; }
+
+  // Holds the worker before its next picture while true: for tests that need a picture not ready yet.
+  void Pause(bool paused);
+
+ private:
+  struct Job {
+    FileKey key;
+    std::uint64_t serial = 0;  // which Want this is, so that a released and wanted-again picture is told apart
+    std::span<const std::uint8_t> bytes;
+    std::uint32_t width = 0, height = 0;
+  };
+  struct Entry {  // the host thread's
+    std::uint64_t serial = 0;
+    std::optional<Picture> decoded;  // taken from done_
+    TexturePtr texture;
+    std::uint32_t rowsDone = 0;
+    bool ready = false;
+  };
+
+  void Work();
+  // Moves the worker's finished pictures over to their entries.
+  void Collect();
+  // Uploads up to `budget` bytes of the entry's rows (making its texture first); returns the bytes.
+  std::size_t UploadSome(const FileKey& key, Entry& entry, std::size_t budget);
+
+  Device* device_;
+  std::uint64_t serial_ = 0;
+  std::map<FileKey, Entry> entries_;
+  std::set<FileKey> failed_;  // decoded once, warned once
+  std::deque<FileKey> order_;  // the order pictures were wanted, for the uploads
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> queue_;                               // guarded by mutex_
+  std::map<FileKey, std::pair<std::uint64_t, Picture>> done_;  // guarded by mutex_
+  bool paused_ = false, stopping_ = false;              // guarded by mutex_
+  std::jthread worker_;                                 // last, so that it stops before the rest goes
+};
