@@ -218,7 +218,6 @@ void DS_GlassBallLight::InitResources() {
   glossTexture_ = first(glossLink);
   baseTexture_ = first(baseLink);
   const FrameSet& backdrop = backdropLink.GetImage();
-  backdropTexture_ = backdrop.frames.empty() ? nullptr : backdrop.frames.front();
   backdropWidth_ = static_cast<float>(backdrop.width);
   backdropHeight_ = static_cast<float>(backdrop.height);
   // The gradient takes the colours of this moment, the overlay the pictures.
@@ -258,7 +257,12 @@ void DS_GlassBallLight::DrawBorders() {
 void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
   const BallStates saved(device);
   const BallInputs in = Inputs();
-  const TexturePtr& backdrop = backdropMode.Get() == 1 ? backdropTexture_ : gradient_;
+  // Taken as the store holds it now: a backdrop that is also a slide's photograph is on the device only
+  // while that slide plays, and may arrive after this layer made its resources.
+  const FrameSet& picture = backdropLink.GetImage();
+  const TexturePtr none;
+  const TexturePtr& backdrop =
+      backdropMode.Get() == 1 ? (picture.frames.empty() ? none : picture.frames.front()) : gradient_;
   const BallTransforms ball = PlaceBall(placement_, in, true);
   device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

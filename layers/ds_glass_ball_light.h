@@ -74,7 +74,7 @@ class DS_GlassBallLight final : public DS_2D_Light {
 
   TexturePtr lookup_, gradient_;     // the bump map and mask in one; the gradient backdrop
   TexturePtr overlay_;               // the shading and gloss laid over each other
-  TexturePtr shadeTexture_, glossTexture_, baseTexture_, backdropTexture_;
+  TexturePtr shadeTexture_, glossTexture_, baseTexture_;
   float backdropWidth_ = 0.0f, backdropHeight_ = 0.0f;  // pixels
   QuadMesh<BallVertex> ballQuad_;
   QuadMesh<BallVertex> baseQuad_;
