@@ -19,8 +19,8 @@
 #include <functional>
 
 #include "bench/bench_support.h"
+#include "bench/layer_slide.h"
 #include "brushes/ds_water_brushes.h"
-#include "document/archive_writer.h"
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "host/document_loader.h"
@@ -32,30 +32,6 @@
 namespace {
 
 constexpr UINT kWidth = 1920, kHeight = 1080;
-
-std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
-// One slide of the picture, with these objects or this layer, loaded as a document.
-LoadedDocument Slide(std::vector<std::vector<std::uint8_t>> objects, std::vector<std::uint8_t> layer,
-                     const StoredResources& masks) {
-  DocumentDescription d;
-  d.pictures = {{u"bench.bmp", 1, BenchPictureFile(2048, 1536)}};
-  SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100000, .name = u"", .picturePath = u"bench.bmp",
-                   .pictureNumber = 1, .motion = 0};
-  slide.objects = std::move(objects);
-  slide.layerBytes = std::move(layer);
-  d.slides = {slide};
-  d.moreResources.brushMasks = masks.brushMasks;
-  LoadedDocument document = LoadDocument(BuildDocument(d));
-  SetCurrentResourceManager(document.store.get());
-  document.show->BuildSlides();
-  document.show->SetPicturePosition(2);
-  return document;
-}
 
 // CPU time of the whole process (the rasterizer's threads included), milliseconds.
 double ProcessCpuMs() {
@@ -77,14 +53,14 @@ int main(int argc, char** argv) {
   DS_WaterFX water;
   water.SetRecord(BrushRecord{GuidFromName("bench water"), {}, true});
   masks.brushMasks[water.Record()] = FileBlob{u"mask", BrushMaskFromShape(MaskShape::Rectangle, {0.1f, 0.5f, 0.6f, 0.9f}, 0.0f)};
-  const std::vector<std::uint8_t> main = Stored(water);
+  const std::vector<std::uint8_t> main = StoredBytes(water);
   water.effectMode.Set(1);
-  const std::vector<std::uint8_t> fx = Stored(water);
+  const std::vector<std::uint8_t> fx = StoredBytes(water);
   const std::vector<std::uint8_t> flame = [] {
     DS_FlameLight layer;
     layer.pictureLink.Set(u"bench.bmp", 1);
     layer.camera.motion.Set(0);
-    return Stored(layer);
+    return StoredBytes(layer);
   }();
 
   struct Case {
@@ -94,10 +70,10 @@ int main(int argc, char** argv) {
     double best = 1e9;
     double bestCpu = 1e9;  // CPU milliseconds a frame, all threads
   };
-  Case cases[] = {{"plain picture slide", Slide({}, {}, masks)},
-                  {"\"Main\" water brush over 20 % of the picture", Slide({main}, {}, masks)},
-                  {"\"MainFX\" water brush over 20 % of the picture", Slide({fx}, {}, masks)},
-                  {"flame layer with heat haze", Slide({}, flame, masks)}};
+  Case cases[] = {{"plain picture slide", BenchSlide({}, {}, masks)},
+                  {"\"Main\" water brush over 20 % of the picture", BenchSlide({}, {main}, masks)},
+                  {"\"MainFX\" water brush over 20 % of the picture", BenchSlide({}, {fx}, masks)},
+                  {"flame layer with heat haze", BenchSlide(flame, {}, masks)}};
   for (int round = 0; round < 3; ++round) {
     std::printf("round %d:", round + 1);
     for (Case& c : cases) {

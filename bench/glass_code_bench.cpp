@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "document/archive_writer.h"
+#include "bench/layer_slide.h"
 #include "document/current.h"
 #include "document/data_folders.h"
 #include "document/ds_doc_res_manager.h"
@@ -30,27 +30,6 @@ namespace {
 
 constexpr UINT kWidth = 1920, kHeight = 1080;
 
-std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
-// One slide of the picture with this layer (none: the plain layer), loaded as a document.
-LoadedDocument Slide(std::vector<std::uint8_t> layer) {
-  DocumentDescription d;
-  d.pictures = {{u"bench.bmp", 1, BenchPictureFile(2048, 1536)}};
-  SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100000, .name = u"", .picturePath = u"bench.bmp",
-                   .pictureNumber = 1, .motion = 0};
-  slide.layerBytes = std::move(layer);
-  d.slides = {slide};
-  LoadedDocument document = LoadDocument(BuildDocument(d));
-  SetCurrentResourceManager(document.store.get());
-  document.show->BuildSlides();
-  document.show->SetPicturePosition(2);
-  return document;
-}
-
 std::vector<std::uint8_t> Code(int backgroundMode) {
   DS_MatrixCodeLight layer;
   layer.pictureLink.Set(u"bench.bmp", 1);
@@ -60,7 +39,7 @@ std::vector<std::uint8_t> Code(int backgroundMode) {
   layer.backgroundMode.Set(backgroundMode);
   layer.bodyColor.Set(0x0040FF40);
   layer.headColor.Set(0x00D0FFD0);
-  return Stored(layer);
+  return StoredBytes(layer);
 }
 
 }  // namespace
@@ -82,7 +61,7 @@ int main(int argc, char** argv) {
     layer.backdropMode.Set(1);
     layer.magnification.Set(100);
     layer.camera.motion.Set(0);
-    return Stored(layer);
+    return StoredBytes(layer);
   }();
 
   struct Case {
@@ -91,10 +70,10 @@ int main(int argc, char** argv) {
     float time = 0.0f;
     double best = 1e9;
   };
-  Case cases[] = {{"plain picture slide", Slide({})},
-                  {"glass ball over the picture", Slide(ball)},
-                  {"falling code over the picture", Slide(Code(0))},
-                  {"falling code on black from the picture's brightness", Slide(Code(1))}};
+  Case cases[] = {{"plain picture slide", BenchSlide({})},
+                  {"glass ball over the picture", BenchSlide(ball)},
+                  {"falling code over the picture", BenchSlide(Code(0))},
+                  {"falling code on black from the picture's brightness", BenchSlide(Code(1))}};
   const auto frame = [&](Case& c) {
     c.document.show->Update(c.time);
     c.time += 1.0f / 30.0f;

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "document/archive_writer.h"
+#include "bench/layer_slide.h"
 #include "document/current.h"
 #include "document/data_folders.h"
 #include "document/ds_doc_res_manager.h"
@@ -38,34 +38,13 @@ namespace {
 
 constexpr UINT kWidth = 1920, kHeight = 1080;
 
-std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
-// One slide of the picture with this layer (none: the plain one), loaded as a document.
-LoadedDocument Slide(std::vector<std::uint8_t> layer) {
-  DocumentDescription d;
-  d.pictures = {{u"bench.bmp", 1, BenchPictureFile(2048, 1536)}};
-  SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100000, .name = u"", .picturePath = u"bench.bmp",
-                   .pictureNumber = 1, .motion = 0};
-  slide.layerBytes = std::move(layer);
-  d.slides = {slide};
-  LoadedDocument document = LoadDocument(BuildDocument(d));
-  SetCurrentResourceManager(document.store.get());
-  document.show->BuildSlides();
-  document.show->SetPicturePosition(2);
-  return document;
-}
-
 template <class Layer>
 std::vector<std::uint8_t> StoredLayer(const std::function<void(Layer&)>& set = {}) {
   Layer layer;
   layer.pictureLink.Set(u"bench.bmp", 1);
   layer.camera.motion.Set(0);
   if (set) set(layer);
-  return Stored(layer);
+  return StoredBytes(layer);
 }
 
 }  // namespace
@@ -86,11 +65,11 @@ int main(int argc, char** argv) {
     double best = 1e9;
   };
   Case cases[] = {
-      {"plain picture slide", Slide({})},
-      {"water rings over the picture", Slide(StoredLayer<DS_WaterRingLight>())},
-      {"water rings over the whole slide", Slide(StoredLayer<DS_WaterRingLight>([](DS_WaterRingLight& l) { l.wholeSlide.Set(1); }))},
-      {"lake reflection", Slide(StoredLayer<FakeLake2D>())},
-      {"underwater layer", Slide(StoredLayer<FakeUndervater>())},
+      {"plain picture slide", BenchSlide({})},
+      {"water rings over the picture", BenchSlide(StoredLayer<DS_WaterRingLight>())},
+      {"water rings over the whole slide", BenchSlide(StoredLayer<DS_WaterRingLight>([](DS_WaterRingLight& l) { l.wholeSlide.Set(1); }))},
+      {"lake reflection", BenchSlide(StoredLayer<FakeLake2D>())},
+      {"underwater layer", BenchSlide(StoredLayer<FakeUndervater>())},
   };
   auto* rings = dynamic_cast<DS_WaterRingLight*>(cases[1].document.show->slides.at(0)->layer.get());
   auto* under = dynamic_cast<FakeUndervater*>(cases[4].document.show->slides.at(0)->layer.get());

@@ -1,0 +1,29 @@
+#include "bench/layer_slide.h"
+
+#include "bench/bench_support.h"
+#include "document/archive_writer.h"
+#include "document/ds_doc_res_manager.h"
+#include "slideshow/ds_slideshow_light.h"
+
+std::vector<std::uint8_t> StoredBytes(const DS_IOF_Item& item) {
+  ArchiveWriter writer;
+  item.Write(writer);
+  return writer.TakeBytes();
+}
+
+LoadedDocument BenchSlide(std::vector<std::uint8_t> layer, std::vector<std::vector<std::uint8_t>> objects,
+                          const StoredResources& masks) {
+  DocumentDescription d;
+  d.pictures = {{u"bench.bmp", 1, BenchPictureFile(2048, 1536)}};
+  SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100000, .name = u"", .picturePath = u"bench.bmp",
+                   .pictureNumber = 1, .motion = 0};
+  slide.objects = std::move(objects);
+  slide.layerBytes = std::move(layer);
+  d.slides = {slide};
+  d.moreResources.brushMasks = masks.brushMasks;
+  LoadedDocument document = LoadDocument(BuildDocument(d));
+  SetCurrentResourceManager(document.store.get());
+  document.show->BuildSlides();
+  document.show->SetPicturePosition(2);
+  return document;
+}
