@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,18 +43,26 @@ double ResidentMiB(const char* field) {
   return 0;
 }
 
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 Figures Measure(int frames, const std::function<void()>& frame) {
   for (int i = 0; i < 10; ++i) frame();
   std::vector<double> times;
+  const double cpuBefore = ProcessCpuMs();
   for (int i = 0; i < frames; ++i) {
     const auto start = std::chrono::steady_clock::now();
     frame();
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  const double cpu = (ProcessCpuMs() - cpuBefore) / frames;
   std::sort(times.begin(), times.end());
   double sum = 0;
   for (double t : times) sum += t;
-  return {sum / frames, times[times.size() / 2], times.front()};
+  return {sum / frames, times[times.size() / 2], times.front(), cpu};
 }
 
 std::vector<std::uint8_t> BenchPictureFile(UINT width, UINT height) {

@@ -35,8 +35,13 @@ class DS_DocResManager;
 std::optional<FileKey> StoreBenchPicture(const char* name, DS_DocResManager& store, const ds_string& path,
                                          std::vector<std::uint8_t> bytes);
 
-// Milliseconds per call of `frame`, over `frames` calls after 10 of warm-up.
+// Milliseconds per call of `frame`, over `frames` calls after 10 of warm-up. `cpu` is the CPU time of the
+// whole process (the rasterizer's threads included) per measured call: a busy machine disturbs it far less
+// than the wall-clock figures.
 struct Figures {
-  double mean, median, min;
+  double mean, median, min, cpu;
 };
+
+// CPU time of the whole process so far, milliseconds.
+double ProcessCpuMs();
 Figures Measure(int frames, const std::function<void()>& frame);

@@ -33,13 +33,6 @@ namespace {
 
 constexpr UINT kWidth = 1920, kHeight = 1080;
 
-// CPU time of the whole process (the rasterizer's threads included), milliseconds.
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +71,6 @@ int main(int argc, char** argv) {
     std::printf("round %d:", round + 1);
     for (Case& c : cases) {
       SetCurrentResourceManager(c.document.store.get());
-      const double cpuBefore = ProcessCpuMs();
       const Figures f = Measure(frames, [&] {
         c.document.show->Update(c.time);
         c.time += 1.0f / 30.0f;
@@ -88,9 +80,8 @@ int main(int argc, char** argv) {
         device->Present();  // headless: waits until the frame is done
       });
       c.best = std::min(c.best, f.median);
-      const double cpu = (ProcessCpuMs() - cpuBefore) / (frames + 10);
-      c.bestCpu = std::min(c.bestCpu, cpu);
-      std::printf(" %.2f (cpu %.2f)", f.median, cpu);
+      c.bestCpu = std::min(c.bestCpu, f.cpu);
+      std::printf(" %.2f (cpu %.2f)", f.median, f.cpu);
     }
     std::printf(" ms median\n");
   }

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     LoadedDocument document;
     float time = 0.0f;
     double best = 1e9;
+    double bestCpu = 1e9;  // CPU milliseconds a frame, all threads
   };
   Case cases[] = {{"plain picture slide", BenchSlide({})},
                   {"glass ball over the picture", BenchSlide(ball)},
@@ -95,15 +96,17 @@ int main(int argc, char** argv) {
       SetCurrentResourceManager(c.document.store.get());
       const Figures f = Measure(frames, [&] { frame(c); });
       c.best = std::min(c.best, f.median);
-      std::printf(" %.2f", f.median);
+      c.bestCpu = std::min(c.bestCpu, f.cpu);
+      std::printf(" %.2f (cpu %.2f)", f.median, f.cpu);
     }
     std::printf(" ms median\n");
   }
   if (only >= 0) return 0;
   const double plain = cases[0].best;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s\n", cases[i].name, kWidth, kHeight, cases[i].best,
-                cases[i].best / plain, i == 0 ? "" : " (target at most 2.00)");
+    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s; CPU %.2f ms/frame, %.2f x\n", cases[i].name, kWidth,
+                kHeight, cases[i].best, cases[i].best / plain, i == 0 ? "" : " (target at most 2.00)", cases[i].bestCpu,
+                cases[i].bestCpu / cases[0].bestCpu);
   }
   SetCurrentResourceManager(nullptr);
   SetCurrentDevice(nullptr);

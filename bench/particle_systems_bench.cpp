@@ -30,13 +30,6 @@ namespace {
 
 constexpr UINT kWidth = 1920, kHeight = 1080;
 
-// CPU time of the whole process (the rasterizer's threads included), milliseconds.
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 struct Variant {
   std::string name;
   std::vector<CountedPtr<DS_ABObj>> objects;  // what the slide draws over its picture
@@ -93,7 +86,6 @@ int main(int argc, char** argv) {
       DS_SlideContainer& slide = *c.show->slides[0];
       for (Variant& v : c.variants) {
         slide.objects = v.objects;
-        const double cpuBefore = ProcessCpuMs();
         const Figures f = Measure(frames, [&] {
           c.show->Update(time);
           time += 1.0f / 30.0f;
@@ -103,7 +95,7 @@ int main(int argc, char** argv) {
           device.Present();  // headless: waits until the frame is done
         });
         v.ms = std::min(v.ms, f.median);
-        v.cpu = std::min(v.cpu, (ProcessCpuMs() - cpuBefore) / (frames + 10));
+        v.cpu = std::min(v.cpu, f.cpu);
       }
       slide.objects = c.variants[1].objects;
     }

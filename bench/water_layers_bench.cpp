@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     LoadedDocument document;
     float time = 0.0f;
     double best = 1e9;
+    double cpu = 0.0;      // CPU milliseconds of this round's frames, all threads
+    double bestCpu = 1e9;  // the best round's CPU milliseconds a frame
   };
   Case cases[] = {
       {"plain picture slide", BenchSlide({})},
@@ -94,12 +96,14 @@ int main(int argc, char** argv) {
   const auto frame = [&](Case& c) {
     SetCurrentResourceManager(c.document.store.get());
     const auto start = std::chrono::steady_clock::now();
+    const double cpuBefore = ProcessCpuMs();
     c.document.show->Update(c.time);
     c.time += 1.0f / 30.0f;
     device->BeginScene();
     c.document.show->Render();
     device->EndScene();
     device->Present();  // headless: waits until the frame is done
+    c.cpu += ProcessCpuMs() - cpuBefore;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
   const auto median = [](std::vector<double> v) {
@@ -112,12 +116,14 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 3; ++round) {
     std::printf("round %d:", round + 1);
     std::vector<std::vector<double>> times(std::size(cases));
+    for (Case& c : cases) c.cpu = 0.0;
     for (int f = 0; f < frames; ++f) {
       for (std::size_t i = 0; i < std::size(cases); ++i) times[i].push_back(frame(cases[i]));
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       cases[i].best = std::min(cases[i].best, median(times[i]));
-      std::printf(" %.2f", median(times[i]));
+      cases[i].bestCpu = std::min(cases[i].bestCpu, cases[i].cpu / frames);
+      std::printf(" %.2f (cpu %.2f)", median(times[i]), cases[i].cpu / frames);
     }
     const Figures s = Measure(frames * 4, [&] {
       if (++step % 20 == 0) AddDrop(grid);
@@ -131,8 +137,9 @@ int main(int argc, char** argv) {
   }
   const double plain = cases[0].best;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s\n", cases[i].name, kWidth, kHeight, cases[i].best,
-                cases[i].best / plain, i == 0 ? "" : " (target at most 2.0)");
+    std::printf("%s, %ux%u: %.2f ms/frame, %.2f x the plain slide%s; CPU %.2f ms/frame, %.2f x\n", cases[i].name, kWidth,
+                kHeight, cases[i].best, cases[i].best / plain, i == 0 ? "" : " (target at most 2.0)", cases[i].bestCpu,
+                cases[i].bestCpu / cases[0].bestCpu);
   }
   std::printf("water-ring simulation, %u x %u grid points: %.3f ms/frame, %.1f %% of the plain slide's frame "
               "(target at most 10 %%)\n",

@@ -33,7 +33,7 @@ class CodeRain {
   static constexpr std::uint32_t kGlyphMask = 0xFF;
   static constexpr std::uint32_t kChanged = 1u << 16;
   static constexpr std::uint32_t kSpinner = 1u << 17;
-  // More cells than this make the cells larger: the grid's memory and the glyph batch stay bounded
+  // More cells than this make the cells larger: the grid's memory and the cell texture stay bounded
   // whatever the cell size and the picture.
   static constexpr std::uint64_t kMaxCells = 1u << 18;
 
@@ -48,8 +48,8 @@ class CodeRain {
   void Reset(unsigned width, unsigned height, const CodeRainSettings& settings);
 
   // One simulation step: feeds every column, lets cells glimmer, starts runs and now and then chooses the
-  // spinners anew. `lastDrawn` is the number of glyph cells the last frame drew; when the batch was full
-  // (`capacity`), the columns feed blanks instead of glyphs.
+  // spinners anew. `lastDrawn` is the number of glyph cells the last frame drew; when it drew as many as
+  // it can (`capacity`), the columns feed blanks instead of glyphs.
   void Step(unsigned lastDrawn, unsigned capacity);
 
   // Hands every cell holding a glyph to draw(row, column, glyph, kind), row by row, left to right, and

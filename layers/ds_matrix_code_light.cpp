@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "document/current.h"
+#include "layers/code_rain_effect.h"
 #include "layers/luminance_map.h"
 
 namespace {
@@ -62,8 +64,10 @@ CodeRainSettings DS_MatrixCodeLight::RainSettings() const {
 
 void DS_MatrixCodeLight::ResetRain() {
   rain_.Reset(PictureWidth(), PictureHeight(), RainSettings());
-  batch_.Resize(CurrentDevice(),
-                static_cast<unsigned>(rain_.Columns()) * static_cast<unsigned>(rain_.Rows()));
+  cellTexels_.assign(static_cast<std::size_t>(rain_.Columns()) * static_cast<std::size_t>(rain_.Rows()), 0);
+  cellTexture_.reset();
+  cellTextureFailed_ = false;
+  lastDrawn_ = 0;
 }
 
 void DS_MatrixCodeLight::InitResources() {
@@ -125,72 +129,86 @@ D3DCOLOR DS_MatrixCodeLight::GlyphColor(GlyphKind kind, int row, int column) con
   return Argb(kind == GlyphKind::Head ? headColor.Get() : bodyColor.Get(), alpha);
 }
 
+void DS_MatrixCodeLight::WriteCells() {
+  rain_.Step(lastDrawn_, static_cast<unsigned>(cellTexels_.size()));
+  std::fill(cellTexels_.begin(), cellTexels_.end(), 0u);
+  const int columns = rain_.Columns();
+  lastDrawn_ = rain_.Visit([&](int row, int column, int glyph, GlyphKind kind) {
+    const D3DCOLOR color = GlyphColor(kind, row, column);
+    cellTexels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)] =
+        CodeCellTexel(glyph, color >> 24, kind == GlyphKind::Head);
+  });
+
+  Device* device = CurrentDevice();
+  if (device == nullptr || cellTextureFailed_) return;
+  const auto width = static_cast<UINT>(columns), height = static_cast<UINT>(rain_.Rows());
+  if (!cellTexture_) {
+    cellTexture_ = device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    if (!cellTexture_) {
+      cellTextureFailed_ = true;
+      std::fprintf(stderr, "falling code: no texture of %u x %u cells; the code is not drawn\n", width, height);
+      return;
+    }
+  }
+  D3DLOCKED_RECT locked;
+  if (FAILED(cellTexture_->LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return;
+  for (UINT y = 0; y < height; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * static_cast<std::size_t>(locked.Pitch),
+                cellTexels_.data() + static_cast<std::size_t>(y) * width, width * sizeof(std::uint32_t));
+  }
+  cellTexture_->UnlockRect(0);
+}
+
 void DS_MatrixCodeLight::Render() {
   Device* device = CurrentDevice();
   if (device == nullptr) return;
-  // Buffers that could not be made at load (no device yet) are made now.
-  if (batch_.Capacity() > 0 && !batch_.Ready()) batch_.Resize(device, batch_.Capacity());
   UpdateLuminance();
+  WriteCells();
+  if (!effect_) effect_ = MakeCodeRainEffect(*device);
 
-  // The grid in back-buffer pixels, placed exactly like the picture: fitted, then moved by the mode and
-  // the camera (in the capture mode by the mode alone).
-  const PictureFrame& frame = Frame();
-  const float W = std::max(frame.width, 1.0f), H = std::max(frame.height, 1.0f);
-  const float left = frame.quad[1].x, top = frame.quad[1].y;
-  const float fittedWidth = frame.quad[2].x - left, fittedHeight = frame.quad[0].y - top;
-  const auto cell = static_cast<float>(rain_.CellSize());
-  const float hx = fittedWidth * 0.5f / W * cell, hy = fittedHeight * 0.5f / H * cell;
+  const int mode = backgroundMode.Get();
+  QuadMesh<DX_V::PT>& quad = GetPictureQuad();
+  const bool drawCode = glyphTexture_ && cellTexture_ && effect_ && quad.vertexBuffer;
+  if (!drawCode || mode == 1) {
+    // Without the code (no glyph strip, no picture quad) mode 0 is the plain picture; black stays black.
+    if (mode == 0) {
+      DS_2D_Light::Render();
+      return;
+    }
+    if (mode == 1) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    if (!drawCode) return;
+  }
+
+  // The picture quad as the plain layer draws it (mode, camera and all), so the grid lies on the picture
+  // exactly; the effect reads the picture itself in mode 0.
   const ScreenView& view = View();
-  D3DXVECTOR2 scale = view.CombinedScale(), offset = view.CombinedOffset();
-  if (view.mode == kPictureCapture) {
-    scale = {1.0f / view.inverseScaleX, 1.0f / view.inverseScaleY};
-    offset = {view.modeOffsetX, view.modeOffsetY};
+  device->SetTransform(D3DTS_WORLD, view.identityWorld);
+  device->SetTransform(D3DTS_VIEW, view.viewMatrix);
+  device->SetTransform(D3DTS_PROJECTION, view.projection);
+  SetWorld(quad.world);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::PT::kFVF);
+  device->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::PT));
+
+  const auto unit = [](std::uint32_t bgr, int shift) { return static_cast<float>((bgr >> shift) & 0xFF) / 255.0f; };
+  const std::uint32_t body = bodyColor.Get(), head = headColor.Get();
+  const auto cell = static_cast<float>(rain_.CellSize());
+  const float W = std::max(static_cast<float>(PictureWidth()), 1.0f), H = std::max(static_cast<float>(PictureHeight()), 1.0f);
+  Effect& e = *effect_;
+  e.SetTechnique(mode == 0 ? "OverPicture" : mode == 1 ? "OnBlack" : "Over");
+  e.SetTexture("Picture", quad.texture);
+  e.SetTexture("Cells", cellTexture_);
+  e.SetTexture("Glyphs", glyphTexture_);
+  e.SetFloatArray("Grid", {W / cell, H / cell, static_cast<float>(rain_.Columns()), static_cast<float>(rain_.Rows())});
+  e.SetFloatArray("Body", {unit(body, 0), unit(body, 8), unit(body, 16)});
+  e.SetFloatArray("Head", {unit(head, 0), unit(head, 8), unit(head, 16), static_cast<float>(glyphCount_)});
+  UINT passes = 0;
+  if (SUCCEEDED(e.Begin(&passes, 0))) {
+    for (UINT pass = 0; pass < passes; ++pass) {
+      if (FAILED(e.BeginPass(pass))) continue;
+      device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+      e.EndPass();
+    }
+    e.End();
   }
-  const float shiftX = scale.x * offset.x * fittedWidth / W, shiftY = scale.y * offset.y * fittedHeight / H;
-  const float glyphHeight = 1.0f / static_cast<float>(glyphCount_);
-
-  rain_.Step(batch_.Written(), batch_.Capacity());
-  batch_.Begin();
-  rain_.Visit([&](int row, int column, int glyph, GlyphKind kind) {
-    const float x = left + hx * static_cast<float>(2 * column + 1), y = top + hy * static_cast<float>(2 * row + 1);
-    batch_.Add(left + (x - left) * scale.x + shiftX, top + (y - top) * scale.y + shiftY, hx * scale.x, hy * scale.y,
-               static_cast<float>(glyph - 1) * glyphHeight, static_cast<float>(glyph) * glyphHeight,
-               GlyphColor(kind, row, column));
-  });
-  batch_.End();
-
-  if (backgroundMode.Get() == 0) {
-    DS_2D_Light::Render();
-  } else if (backgroundMode.Get() == 1) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
-  }
-  if (!glyphTexture_) return;
-
-  // Glyph colour and alpha: texture × vertex colour, blended over what is there. States go back after.
-  DWORD saved[7] = {};
-  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &saved[0]);
-  device->GetRenderState(D3DRS_CULLMODE, &saved[1]);
-  device->GetTextureStageState(0, D3DTSS_COLOROP, &saved[2]);
-  device->GetTextureStageState(0, D3DTSS_ALPHAOP, &saved[3]);
-  device->GetTextureStageState(0, D3DTSS_COLORARG2, &saved[4]);
-  device->GetTextureStageState(0, D3DTSS_ALPHAARG1, &saved[5]);
-  device->GetTextureStageState(0, D3DTSS_ALPHAARG2, &saved[6]);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  batch_.Draw(*device, glyphTexture_);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, saved[0]);
-  device->SetRenderState(D3DRS_CULLMODE, saved[1]);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, saved[2]);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, saved[3]);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, saved[4]);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, saved[5]);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, saved[6]);
 }

@@ -1,9 +1,9 @@
 // The falling code layer: columns of glyphs raining down over the picture, on a grid of square cells laid
 // over it exactly as the picture is laid out (mode, camera and all).
 //
-// The rain itself (runs, blanks, heads, glimmer, spinners) is CodeRain; its glyphs are drawn as
-// pre-transformed quads from the glyph strip (glyphs stacked vertically) in batches of at most 16,383
-// quads. Background modes: 0 the picture under the code; 1 black, each glyph as bright as the picture
+// The rain itself (runs, blanks, heads, glimmer, spinners) is CodeRain; each frame its cells go into a
+// small texture, one texel a cell, and the layer's own effect draws every cell's glyph from the glyph strip
+// (glyphs stacked vertically) in one pass over the picture quad (code_rain_effect.h). Background modes: 0 the picture under the code; 1 black, each glyph as bright as the picture
 // under it (heads at full brightness), so the picture shows only through the code; anything else the code
 // over whatever the target holds.
 //
@@ -17,7 +17,7 @@
 
 #include "layers/code_rain.h"
 #include "layers/ds_2d_light.h"
-#include "layers/glyph_batch.h"
+#include "platform/gfx/effect.h"
 #include "params/scaled_param.h"
 
 class DS_MatrixCodeLight final : public DS_2D_Light {
@@ -38,7 +38,7 @@ class DS_MatrixCodeLight final : public DS_2D_Light {
 
   // The rain's settings from the stored values (cell size, density and glyph count as the rain takes them).
   CodeRainSettings RainSettings() const;
-  // Lays the rain and the glyph batch out anew for the picture (its grid follows the picture's size).
+  // Lays the rain and its cell texels out anew for the picture (its grid follows the picture's size).
   void ResetRain();
   // The colour of a glyph of `kind` in cell (row, column), 0xAARRGGBB.
   D3DCOLOR GlyphColor(GlyphKind kind, int row, int column) const;
@@ -57,9 +57,15 @@ class DS_MatrixCodeLight final : public DS_2D_Light {
  private:
   // Builds or drops the luminance map for the picture texture now in use.
   void UpdateLuminance();
+  // One simulation step, then every cell into cellTexels_ and the cell texture (made when missing).
+  void WriteCells();
 
   CodeRain rain_;
-  GlyphBatch batch_;
+  unsigned lastDrawn_ = 0;               // glyph cells the last frame drew
+  std::vector<std::uint32_t> cellTexels_;  // one a cell, row-major (CodeCellTexel)
+  TexturePtr cellTexture_;               // columns × rows, rewritten each frame
+  bool cellTextureFailed_ = false;       // the device refused one; said once
+  EffectPtr effect_;                     // the code in one pass
   TexturePtr glyphTexture_;              // the glyph link's first frame
   int glyphCount_ = 1;                   // glyphs in the strip
   float time_ = 0.0f;                    // the last slide time, seconds

@@ -11,7 +11,6 @@
 #include "document/class_registry.h"
 #include "layers/code_rain.h"
 #include "layers/ds_matrix_code_light.h"
-#include "layers/glyph_batch.h"
 #include "layers/luminance_map.h"
 #include "platform/random/random.h"
 #include "slideshow/register_show_classes.h"
@@ -36,32 +35,22 @@ int CountCells(const CodeRain& rain, const std::function<bool(std::uint32_t)>& t
 
 int Glyph(std::uint32_t cell) { return static_cast<int>(cell & CodeRain::kGlyphMask); }
 
-TEST(CodeRain, TheGridCoversThePictureAndTheBatchSplitsAt16383Quads) {
+TEST(CodeRain, TheGridCoversThePicture) {
   struct Case {
     unsigned width, height, cellSize;
     int columns, rows;
-    std::size_t chunks;
   };
   const Case cases[] = {
-      {1920, 1080, 16, 121, 68, 1},  // 8228 quads in one chunk
-      {0, 0, 16, 1, 1, 1},           // a picture of size 0: one cell
-      {100, 50, 0, 101, 51, 1},      // cell size 0 counts as 1
-      {2559, 1599, 10, 256, 160, 3}, // 40960 quads: 16383, 16383 and 8194
+      {1920, 1080, 16, 121, 68},  // 8228 cells
+      {0, 0, 16, 1, 1},           // a picture of size 0: one cell
+      {100, 50, 0, 101, 51},      // cell size 0 counts as 1
+      {2559, 1599, 10, 256, 160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " / " << c.cellSize);
     const CodeRain rain = Rain(c.width, c.height, {.cellSize = c.cellSize});
     EXPECT_EQ(rain.Columns(), c.columns);
     EXPECT_EQ(rain.Rows(), c.rows);
-    GlyphBatch batch;
-    batch.Resize(nullptr, static_cast<unsigned>(rain.Columns() * rain.Rows()));
-    EXPECT_EQ(batch.ChunkCount(), c.chunks);
-    unsigned total = 0;
-    for (std::size_t i = 0; i < batch.ChunkCount(); ++i) {
-      EXPECT_LE(batch.ChunkQuads(i), GlyphBatch::kChunkQuads);
-      total += batch.ChunkQuads(i);
-    }
-    EXPECT_EQ(total, static_cast<unsigned>(c.columns * c.rows));
   }
 }
 
