@@ -1,7 +1,7 @@
 // What the glass ball and the falling code draw on a 640 × 360 screen, loaded as the player loads a
 // document: the ball magnifies the slide under it and leaves the rest of the picture as it was; the code
 // rain over black is bright where the picture is bright and invisible where it is black; both again after
-// a device reset.
+// a device reset. The code's glyphs fill whole cells laid on the picture, over it or over the target.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +150,46 @@ TEST_F(EffectLayerPixels, TheCodeRainOverBlackShowsThePicturesBrightPartsBrighte
   check("before a reset");
   ResetDevice();
   check("after a reset");
+}
+
+TEST_F(EffectLayerPixels, TheCodeRainFillsWholeCellsOverThePictureOrOverWhatIsThere) {
+  // Square white glyphs in red on cells of 20 picture pixels, the picture shown 1:1: each cell is one
+  // colour, red (a glyph; half red over what lies under it for a fading one) or what lies under the code:
+  // the picture's halves in mode 0, the cleared target (cyan) in mode 2.
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    DS_MatrixCodeLight code;
+    code.pictureLink.Set(u"halves.bmp", 1);
+    code.glyphLink.Set(u"glyphs.bmp", 1);
+    code.backgroundMode.Set(mode);
+    code.cellSize.Set(20);
+    code.density.Set(100);
+    code.spinnerCount.Set(0);
+    code.dropMode.Set(0);
+    code.bodyColor.Set(0x000000FF);
+    code.camera.motion.Set(0);
+    Load(Stored(code), u"halves.bmp");
+    FramePixels frame;
+    for (int i = 0; i < 40; ++i) frame = Frame(0.5f + 0.033f * static_cast<float>(i));
+
+    int glyphCells = 0;
+    for (UINT top = 0; top < kScreenH; top += 20) {
+      for (UINT left = 0; left < kScreenW; left += 20) {
+        const D3DCOLOR under = mode == 0 ? (left < kScreenW / 2 ? kBlack : kWhite) : 0xFF00FFFF;
+        const D3DCOLOR first = frame.At(left + 2, top + 2);
+        int uneven = 0;
+        for (UINT y = top + 2; y < top + 18; ++y) {
+          for (UINT x = left + 2; x < left + 18; ++x) uneven += ColorNear(frame.At(x, y), first, 8) ? 0 : 1;
+        }
+        EXPECT_EQ(uneven, 0) << "cell at " << left << ", " << top;
+        if (ColorNear(first, under, 8)) continue;
+        ++glyphCells;
+        EXPECT_GE((first >> 16) & 0xFF, 120u) << "cell at " << left << ", " << top;
+      }
+    }
+    EXPECT_GT(glyphCells, 20);
+    EXPECT_LT(glyphCells, 32 * 18);
+  }
 }
 
 }  // namespace
