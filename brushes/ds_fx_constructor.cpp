@@ -49,7 +49,7 @@ void DS_FX_Constructor::BindResources(TexturePtr& entry) {
   if (!effect) {
     store->WarnBrushOnce("brush \"" + ToUtf8(name) + "\": no effect for " + ToUtf8(effectFile.Name()) + " " +
                          std::to_string(effectFile.Number()));
-  } else if (!mask) {
+  } else if (!mask && !everywhere) {
     store->WarnBrushOnce("brush \"" + ToUtf8(name) + "\": no mask " + ToUtf8(GuidText(brush.id)) + " in the document");
   }
 }
@@ -95,6 +95,12 @@ void DS_FX_Constructor::CommonDraw(DS_2D_Light& layer) {
 void DS_FX_Constructor::DrawThrough(DS_2D_Light& layer) {
   if (!CanDraw()) return DrawNothing(layer);
   const bool fx = effectMode.Get() != 0;
+  if (everywhere) {
+    if (FAILED(effect->SetTechnique("Whole"))) effect->SetTechnique(fx ? "MainFX" : "Main");
+    effect->SetTexture("Mask", nullptr);
+    effect->SetTexture("Background", layer.GetBackground());
+    return layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
+  }
   effect->SetTechnique(fx ? "MainFX" : "Main");
   effect->SetTexture("Mask", mask);
   effect->SetTexture("Background", layer.GetBackground());

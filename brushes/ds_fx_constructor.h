@@ -56,7 +56,7 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   const BrushRecord& Record() const { return brush; }
   void SetRecord(const BrushRecord& record) { brush = record; }
   // Whether the brush can draw: an effect, and a mask (or no need of one).
-  bool CanDraw() const { return effect != nullptr && mask != nullptr; }
+  bool CanDraw() const { return effect != nullptr && (mask != nullptr || everywhere); }
 
   MediaSpeedParam speed{0, 1.0f, 0.0f};
   MediaParamT<int> effectMode{0};
@@ -65,6 +65,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   TexturePtr mask;      // bound at runtime, never stored
   EffectPtr effect;     // bound at runtime, never stored
   MaskBounds maskBounds;  // where the mask is not zero; bound with it
+  // Not stored: the brush covers the whole picture and has no mask (the underwater layer's own brush). It
+  // draws with the effect's "Whole" technique, which reads no mask; an effect without one draws its
+  // usual technique with the mask unbound, which reads as opaque.
+  bool everywhere = false;
 
  protected:
   DS_FX_Constructor(const DS_FX_Constructor& other);

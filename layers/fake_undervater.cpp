@@ -6,20 +6,9 @@ namespace {
 
 constexpr std::uint32_t kUndervaterVersion = 2;
 
-// An opaque 1 × 1 A8 mask: the brush draws everywhere it is asked to.
-TexturePtr OpaqueMask(Device* device) {
-  if (device == nullptr) return nullptr;
-  TexturePtr mask = device->CreateTexture(1, 1, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED);
-  D3DLOCKED_RECT locked;
-  if (!mask || FAILED(mask->LockRect(0, &locked, nullptr, 0))) return nullptr;
-  *static_cast<std::uint8_t*>(locked.pBits) = 0xFF;
-  mask->UnlockRect(0);
-  return mask;
-}
-
 }  // namespace
 
-FakeUndervater::FakeUndervater() = default;
+FakeUndervater::FakeUndervater() { underwater.everywhere = true; }
 
 FakeUndervater::~FakeUndervater() = default;
 
@@ -43,9 +32,8 @@ void FakeUndervater::Write(DS_IOF_Virtual& ar) const {
 
 void FakeUndervater::InitResources() {
   DS_2D_Light::InitResources();
-  TexturePtr mask = OpaqueMask(CurrentDevice());
-  underwater.BindResources(mask);
-  underwater.maskBounds = MaskBounds{0.0f, 0.0f, 1.0f, 1.0f};
+  TexturePtr none;
+  underwater.BindResources(none);
 }
 
 void FakeUndervater::Update(float time) {

@@ -3,7 +3,7 @@
 // The layer always asks for a background copy, so the picture and every object of the slide are drawn
 // into it; DrawBorders ends the copy and draws it back over the picture through the layer's own
 // underwater brush (DS_UnderwaterFX, effect 88), which is no slide object and has no mask of its own:
-// it draws over the whole picture, through an opaque 1 × 1 mask.
+// it draws everywhere over the picture (its "Whole" technique, which reads no mask).
 //
 // Without the brush's effect the captured slide is drawn back unchanged.
 #pragma once
@@ -22,7 +22,7 @@ class FakeUndervater final : public DS_2D_Light {
   // Version 2, with the complete brush record.
   void Write(DS_IOF_Virtual& ar) const override;
 
-  // The plain layer's; then the brush's effect and its opaque mask.
+  // The plain layer's; then the brush's effect.
   void InitResources() override;
   void DrawBorders() override;
   void Update(float time) override;

@@ -3,7 +3,8 @@ tessaloom-effect 1
 // ("frequency" waves per picture width and height, so they are round on the picture) push the picture
 // by up to "amplitude" (uv) and drift with "time"; where they add up, a faint caustic brightening
 // moves with them. "Scale" is accepted with the other brush parameters and not needed: the frequency
-// already carries the picture's aspect.
+// already carries the picture's aspect. "Whole" draws everywhere without reading a mask, for the
+// underwater layer, which redraws the whole captured slide.
 parameter texture Background
 parameter texture Mask
 parameter float2 frequency 13.2 9.9
@@ -21,6 +22,10 @@ state DESTBLEND INVSRCALPHA
 
 technique MainFX
 pass P0 fragment=UnderwaterMixed
+state ALPHABLENDENABLE FALSE
+
+technique Whole
+pass P0 fragment=UnderwaterWhole
 state ALPHABLENDENABLE FALSE
 
 glsl UnderwaterOver
@@ -51,5 +56,19 @@ void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
   vec3 background = texture(BackGroundSampler, vTexCoord0).rgb;
   fragColor = vec4(mix(background, Underwater(vTexCoord0), mask), 1.0);
+}
+end
+
+glsl UnderwaterWhole
+vec3 Underwater(vec2 uv) {
+  vec2 p = uv * frequency * 6.2831853;
+  float t = time * 3.1415927;
+  vec2 swell = vec2(sin(p.y + t) + 0.5 * sin(p.x * 0.7 + p.y * 1.3 - 1.7 * t),
+                    cos(p.x + 1.3 * t) + 0.5 * cos(p.x * 1.2 - p.y * 0.6 + 2.1 * t));
+  float caustic = 1.0 + 0.05 * swell.x * swell.y;
+  return texture(BackGroundSampler, uv + swell * (amplitude / 1.5)).rgb * caustic;
+}
+void main() {
+  fragColor = vec4(Underwater(vTexCoord0), 1.0);
 }
 end
