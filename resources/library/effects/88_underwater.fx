@@ -1,8 +1,7 @@
 tessaloom-effect 1
 // Underwater: the painted area wobbles as if seen through moving water. Two crossing sine swells
 // ("frequency" waves per picture width and height, so they are round on the picture) push the picture
-// by up to "amplitude" (uv) and drift with "time"; where they add up, a faint caustic brightening
-// moves with them. "Scale" is accepted with the other brush parameters and not needed: the frequency
+// by up to "amplitude" (uv) and drift with "time"; a net of caustic light lines drifts with them. "Scale" is accepted with the other brush parameters and not needed: the frequency
 // already carries the picture's aspect. "Whole" draws everywhere without reading a mask, for the
 // underwater layer, which redraws the whole captured slide.
 parameter texture Background
@@ -34,7 +33,10 @@ vec3 Underwater(vec2 uv) {
   float t = time * 3.1415927;
   vec2 swell = vec2(sin(p.y + t) + 0.5 * sin(p.x * 0.7 + p.y * 1.3 - 1.7 * t),
                     cos(p.x + 1.3 * t) + 0.5 * cos(p.x * 1.2 - p.y * 0.6 + 2.1 * t));
-  float caustic = 1.0 + 0.05 * swell.x * swell.y;
+  // Caustics: where the two swells cancel out, the light gathers in a wandering net of thin bright lines.
+  float w = swell.x + swell.y;
+  float net = 1.0 - min(abs(w) * 0.7, 1.0);
+  float caustic = 0.97 + 0.22 * net * net * net;
   return texture(BackGroundSampler, uv + swell * (amplitude / 1.5)).rgb * caustic;
 }
 void main() {
@@ -49,7 +51,10 @@ vec3 Underwater(vec2 uv) {
   float t = time * 3.1415927;
   vec2 swell = vec2(sin(p.y + t) + 0.5 * sin(p.x * 0.7 + p.y * 1.3 - 1.7 * t),
                     cos(p.x + 1.3 * t) + 0.5 * cos(p.x * 1.2 - p.y * 0.6 + 2.1 * t));
-  float caustic = 1.0 + 0.05 * swell.x * swell.y;
+  // Caustics: where the two swells cancel out, the light gathers in a wandering net of thin bright lines.
+  float w = swell.x + swell.y;
+  float net = 1.0 - min(abs(w) * 0.7, 1.0);
+  float caustic = 0.97 + 0.22 * net * net * net;
   return texture(BackGroundSampler, uv + swell * (amplitude / 1.5)).rgb * caustic;
 }
 void main() {
@@ -65,7 +70,10 @@ vec3 Underwater(vec2 uv) {
   float t = time * 3.1415927;
   vec2 swell = vec2(sin(p.y + t) + 0.5 * sin(p.x * 0.7 + p.y * 1.3 - 1.7 * t),
                     cos(p.x + 1.3 * t) + 0.5 * cos(p.x * 1.2 - p.y * 0.6 + 2.1 * t));
-  float caustic = 1.0 + 0.05 * swell.x * swell.y;
+  // Caustics: where the two swells cancel out, the light gathers in a wandering net of thin bright lines.
+  float w = swell.x + swell.y;
+  float net = 1.0 - min(abs(w) * 0.7, 1.0);
+  float caustic = 0.97 + 0.22 * net * net * net;
   return texture(BackGroundSampler, uv + swell * (amplitude / 1.5)).rgb * caustic;
 }
 void main() {
