@@ -5,12 +5,6 @@
 #include "document/ds_doc_res_manager.h"
 #include "slideshow/ds_slideshow_light.h"
 
-std::vector<std::uint8_t> StoredBytes(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
 LoadedDocument BenchSlide(std::vector<std::uint8_t> layer, std::vector<std::vector<std::uint8_t>> objects,
                           const StoredResources& masks) {
   DocumentDescription d;

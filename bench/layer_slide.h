@@ -1,17 +1,13 @@
-// What the slide benchmarks share: an object's stored bytes, and a one-slide document of the bench
-// picture with a given layer and objects, loaded as the player loads a document.
+// What the slide benchmarks share: a one-slide document of the bench picture with a given layer and
+// objects, loaded as the player loads a document (objects' bytes come from StoredBytes).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "document/archive_writer.h"
 #include "host/document_loader.h"
 #include "tools/document_builder.h"
-
-class DS_IOF_Item;
-
-// The bytes `item` stores in a document.
-std::vector<std::uint8_t> StoredBytes(const DS_IOF_Item& item);
 
 // One slide of a 2048 × 1536 bench picture in Fill, its camera still, shown with this layer (no bytes:
 // the plain layer), these objects and the brush masks of `masks`. The store becomes the current resource

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "document/ds_iof_item.h"
+
 static_assert(std::endian::native == std::endian::little);
 
 template <class T>
@@ -79,3 +81,9 @@ void ArchiveWriter::ReadUInt(unsigned int&) { CannotRead(); }
 void ArchiveWriter::ReadChar(char&) { CannotRead(); }
 void ArchiveWriter::ReadBool(bool&) { CannotRead(); }
 void ArchiveWriter::ReadInt(int&) { CannotRead(); }
+
+std::vector<std::uint8_t> StoredBytes(const DS_IOF_Item& item) {
+  ArchiveWriter writer;
+  item.Write(writer);
+  return writer.TakeBytes();
+}

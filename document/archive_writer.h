@@ -8,6 +8,8 @@
 
 #include "document/archive.h"
 
+class DS_IOF_Item;
+
 class ArchiveWriter final : public DS_IOF_Virtual {
  public:
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
@@ -44,3 +46,6 @@ class ArchiveWriter final : public DS_IOF_Virtual {
   void PutBytes(std::span<const std::uint8_t> data);
   std::vector<std::uint8_t> bytes_;
 };
+
+// The bytes an item stores, as a document holds them.
+std::vector<std::uint8_t> StoredBytes(const DS_IOF_Item& item);

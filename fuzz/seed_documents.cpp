@@ -203,18 +203,12 @@ Bytes WithStoreVersion(Bytes bytes, std::uint32_t version) {
   return bytes;
 }
 
-Bytes Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
 // The objects of a slide as stored: those waiting to be built, and the clones of those built.
 std::vector<Bytes> StoredObjects(const DS_SlideContainer& slide) {
   std::vector<Bytes> out;
-  for (const auto& constructor : slide.constructors) out.push_back(Stored(*constructor));
+  for (const auto& constructor : slide.constructors) out.push_back(StoredBytes(*constructor));
   for (const auto& object : slide.objects) {
-    if (object && object->constructor) out.push_back(Stored(*object->constructor));
+    if (object && object->constructor) out.push_back(StoredBytes(*object->constructor));
   }
   return out;
 }
@@ -251,8 +245,8 @@ DocumentDescription ParticleShow() {
   rain.alphaMin = 0.3f;
   rain.transparency.Set(40);
   rain.texture.Set(u"missing.png", 9);
-  d.slides[0].objects = {Stored(leaves), Stored(still)};
-  d.slides[1].objects = {Stored(rain)};
+  d.slides[0].objects = {StoredBytes(leaves), StoredBytes(still)};
+  d.slides[1].objects = {StoredBytes(rain)};
   return d;
 }
 
@@ -286,7 +280,7 @@ DocumentDescription BrushShow() {
   DS_PatternBrushC pattern;
   pattern.SetRecord(record(6));
   pattern.pattern.Set(u"tiles.tga", 2);
-  d.slides[0].objects = {Stored(water), Stored(waves), Stored(light), Stored(fire), Stored(move), Stored(pattern)};
+  d.slides[0].objects = {StoredBytes(water), StoredBytes(waves), StoredBytes(light), StoredBytes(fire), StoredBytes(move), StoredBytes(pattern)};
   d.moreResources.brushMasks[record(1)] = FileBlob{u"mask", DdsA8(512)};
   d.moreResources.brushMasks[record(2)] = FileBlob{u"mask", DdsA8(16)};
   d.moreResources.brushMasks[record(4)] = FileBlob{u"mask", DdsA8(8)};
@@ -294,7 +288,7 @@ DocumentDescription BrushShow() {
   DS_FlameLight flame;
   flame.pictureLink.Set(u"back.bmp", 1);
   flame.flameDrop.Set(20);
-  d.slides[1].layerBytes = Stored(flame);
+  d.slides[1].layerBytes = StoredBytes(flame);
   return d;
 }
 
@@ -314,7 +308,7 @@ DocumentDescription GlassAndCodeShow() {
   ball.motionMode.Set(2);
   ball.ballOffset.Set({-120, 60});
   ball.magnification.Set(300);
-  d.slides[1].layerBytes = Stored(ball);
+  d.slides[1].layerBytes = StoredBytes(ball);
   DS_MatrixCodeLight code;
   code.pictureLink.Set(u"back.bmp", 1);
   code.glyphLink.Set(u"glyphs.bmp", 2);
@@ -323,7 +317,7 @@ DocumentDescription GlassAndCodeShow() {
   code.spinnerCount.Set(0);
   code.glimmer.Set(1);
   code.bodyColor.Set(0x0040FF40);
-  d.slides[0].layerBytes = Stored(code);
+  d.slides[0].layerBytes = StoredBytes(code);
   DS_MatrixCodeLight wide;
   wide.pictureLink.Set(u"back.bmp", 1);
   wide.cellSize.Set(0);
@@ -331,7 +325,7 @@ DocumentDescription GlassAndCodeShow() {
   wide.spinnerCount.Set(0xFFFFFFFFu);
   wide.dropMode.Set(1);
   wide.brightness.Set(250);
-  d.slides[2].layerBytes = Stored(wide);
+  d.slides[2].layerBytes = StoredBytes(wide);
   return d;
 }
 
@@ -359,7 +353,7 @@ DocumentDescription ObjectShow() {
   leaves.meshFile.data.assign(mesh.begin(), mesh.end());
   leaves.textureFile.path = u"leaf.bmp";
   leaves.textureFile.data = Bmp(4, 4, 24);
-  d.slides[0].objects = {Stored(butterflies), Stored(clock), Stored(leaves)};
+  d.slides[0].objects = {StoredBytes(butterflies), StoredBytes(clock), StoredBytes(leaves)};
   return d;
 }
 
@@ -381,7 +375,7 @@ DocumentDescription RoamingAndGlowingShow() {
   DS_GhostConstructor ghost;
   ghost.count.Set(3);
   ghost.texture.Set(u"sprite.tga", 2);
-  d.slides[0].objects = {Stored(fish), Stored(birds), Stored(ghost)};
+  d.slides[0].objects = {StoredBytes(fish), StoredBytes(birds), StoredBytes(ghost)};
   DS_StatObjConstructor still;
   still.angle.Set(45);
   still.texture.Set(u"sprite.tga", 2);
@@ -401,7 +395,7 @@ DocumentDescription RoamingAndGlowingShow() {
   DS_DischargeFXConstructor noBolt;
   noBolt.count.Set(0);
   noBolt.blendMode.Set(0);
-  d.slides[1].objects = {Stored(still), Stored(flower), Stored(discharge), Stored(bolt), Stored(noBolt)};
+  d.slides[1].objects = {StoredBytes(still), StoredBytes(flower), StoredBytes(discharge), StoredBytes(bolt), StoredBytes(noBolt)};
   DS_SparkleConstructor sparkles;
   sparkles.count.Set(10);
   sparkles.fadeSpeed = 1.0f;
@@ -420,7 +414,7 @@ DocumentDescription RoamingAndGlowingShow() {
   DS_GrassConstructor grass;
   grass.count.Set(20);
   grass.texture.Set(u"sprite.tga", 2);
-  d.slides[2].objects = {Stored(sparkles), Stored(fog), Stored(lightning), Stored(rays), Stored(grass)};
+  d.slides[2].objects = {StoredBytes(sparkles), StoredBytes(fog), StoredBytes(lightning), StoredBytes(rays), StoredBytes(grass)};
   return d;
 }
 
@@ -439,7 +433,7 @@ DocumentDescription WaterLayersShow() {
   rings.damping.Set(1000);
   rings.waveSpeed.Set(5000);
   rings.depth.Set(100000);
-  d.slides[0].layerBytes = Stored(rings);
+  d.slides[0].layerBytes = StoredBytes(rings);
   FakeLake2D lake;
   lake.pictureLink.Set(u"back.bmp", 2);
   lake.reflectionSize.Set(40);
@@ -447,14 +441,14 @@ DocumentDescription WaterLayersShow() {
   lake.shoreHeight.Set(0xFFFFFFFFu);
   lake.lakeRecord.id = GuidFromText(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}").value_or(Guid{});
   d.moreResources.brushMasks[lake.lakeRecord] = FileBlob{u"bump", DdsA8(16)};
-  d.slides[1].layerBytes = Stored(lake);
+  d.slides[1].layerBytes = StoredBytes(lake);
   FakeUndervater under;
   under.pictureLink.Set(u"back.bmp", 2);
   under.underwater.wavelength.Set(0);
   DS_WavesFX waves;
   waves.effectMode.Set(1);
-  d.slides[2].layerBytes = Stored(under);
-  d.slides[2].objects = {Stored(waves)};
+  d.slides[2].layerBytes = StoredBytes(under);
+  d.slides[2].objects = {StoredBytes(waves)};
   return d;
 }
 
@@ -561,7 +555,7 @@ std::optional<SeedDocument> ReducedDocument(std::span<const std::uint8_t> docume
                         .pictureNumber = layer.pictureLink.Number(), .motion = layer.camera.motion.Get(),
                         .zoom = layer.camera.zoom.Get(), .speed = layer.camera.speed.Get(),
                         .objects = StoredObjects(*slide),
-                        .layerBytes = typeid(layer) == typeid(DS_2D_Light) ? Bytes{} : Stored(layer)});
+                        .layerBytes = typeid(layer) == typeid(DS_2D_Light) ? Bytes{} : StoredBytes(layer)});
   }
   for (const auto& track : loaded.show->audioFiles) {
     const std::size_t kept = std::min<std::size_t>(track->file.data.size(), 4096);

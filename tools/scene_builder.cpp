@@ -243,9 +243,7 @@ template <class B>
 Json DefaultFields(const ClassRegistry<B>& registry, const ClassSpec& spec) {
   const IOF_Virtual_ReaderII<B>* factory = registry.Find(ds_string(spec.className));
   if (factory == nullptr) throw std::logic_error("no factory for a class with a field list");
-  ArchiveWriter writer;
-  factory->Make()->Write(writer);
-  const std::vector<std::uint8_t> bytes = writer.TakeBytes();
+  const std::vector<std::uint8_t> bytes = StoredBytes(*factory->Make());
   ResourceBuffer buffer(bytes);
   ArchiveReader reader(buffer);
   const ObjectHeader header = ReadObjectHeader(reader);

@@ -81,12 +81,6 @@ std::unique_ptr<T> ReadAs(const ClassRegistry<B>& registry, const Bytes& bytes) 
   return std::unique_ptr<T>(typed);
 }
 
-Bytes Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
 class StoredBrushes : public ::testing::Test {
  protected:
   void SetUp() override { RegisterShowClasses(); }
@@ -177,7 +171,7 @@ TEST_F(StoredBrushes, CurrentLayoutsAreWrittenBackByteForByteAndEveryCutEndsTheL
   for (const Bytes& bytes : {Waves(), Water(), Light(), Fire(2), Move(), Pattern(), PatternC(), Copy()}) {
     const auto object = ReadAs<DS_ABObj_Constructor>(ConstructorRegistry(), bytes);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(Stored(*object), bytes);
+    EXPECT_EQ(StoredBytes(*object), bytes);
     for (std::size_t n = 0; n < bytes.size(); n += 7) {
       ResourceBuffer buffer(std::span<const std::uint8_t>(bytes.data(), n));
       ArchiveReader ar(buffer);
@@ -186,7 +180,7 @@ TEST_F(StoredBrushes, CurrentLayoutsAreWrittenBackByteForByteAndEveryCutEndsTheL
   }
   const auto flame = ReadAs<DS_2D_Light>(LayerRegistry(), Flame(2));
   ASSERT_NE(flame, nullptr);
-  EXPECT_EQ(Stored(*flame), Flame(2));
+  EXPECT_EQ(StoredBytes(*flame), Flame(2));
 }
 
 TEST_F(StoredBrushes, DirectionsClocksAndSwingsFollowTheirFields) {

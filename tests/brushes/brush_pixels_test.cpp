@@ -77,12 +77,6 @@ end
 
 std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
 
-std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
 class BrushPixels : public HeadlessSlideTest {
  protected:
   // A light brush through the tint effect under a rectangular mask (fractions of the picture).
@@ -95,7 +89,7 @@ class BrushPixels : public HeadlessSlideTest {
     light.effectMode.Set(mode);
     light.speed.Set(speed);
     masks_[light.Record()] = FileBlob{FromUtf8(id), BrushMaskFromShape(MaskShape::Rectangle, mask, 0.0f)};
-    return Stored(light);
+    return StoredBytes(light);
   }
 
   // Loads a one-slide document of a grey picture with these objects (or this layer), as the player does.
@@ -192,7 +186,7 @@ TEST_F(BrushPixels, TheFlameLayerBurnsItsLowerPartAndItsHazeMovesTheFrame) {
   flame.pictureLink.Set(u"halves.bmp", 1);
   flame.camera.motion.Set(0);
   flame.hazeEnabled.Set(0);
-  Load({}, Stored(flame));
+  Load({}, StoredBytes(flame));
   FramePixels frame = Frame(0.5f);
   EXPECT_TRUE(ColorNear(frame.At(300, 50), kBlack)) << "above the flames";
   EXPECT_TRUE(ColorNear(frame.At(340, 50), kGrey)) << "above the flames";
@@ -201,14 +195,14 @@ TEST_F(BrushPixels, TheFlameLayerBurnsItsLowerPartAndItsHazeMovesTheFrame) {
   // The haze shows the slide moved left by a tenth of its width: black meets grey 64 pixels earlier.
   flame.hazeEnabled.Set(1);
   flame.flameEnabled.Set(0);
-  Load({}, Stored(flame));
+  Load({}, StoredBytes(flame));
   frame = Frame(0.5f);
   EXPECT_TRUE(ColorNear(frame.At(250, 50), kBlack));
   EXPECT_TRUE(ColorNear(frame.At(300, 50), kGrey)) << "moved by the haze";
 
   // Flames and haze: the orange band moves with the frame; after a reset the same frame comes again.
   flame.flameEnabled.Set(1);
-  Load({}, Stored(flame));
+  Load({}, StoredBytes(flame));
   const FramePixels before = Frame(0.5f);
   EXPECT_TRUE(ColorNear(before.At(320, 300), 0xFFFF8000));
   document_.show->ReleaseVolatileResources();

@@ -17,12 +17,6 @@ namespace {
 
 constexpr D3DCOLOR kWhite = 0xFFFFFFFF, kBlue = 0xFF2040E0;
 
-std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
 // Vertical stripes, black and white, 10 pixels each, with a blue disc of radius 30 in the middle.
 D3DCOLOR Target(UINT x, UINT y) {
   if (std::hypot(static_cast<double>(x) + 0.5 - 320.0, static_cast<double>(y) + 0.5 - 180.0) < 30.0) return kBlue;
@@ -93,7 +87,7 @@ TEST_F(EffectLayerPixels, TheGlassBallMagnifiesWhatLiesUnderItAndLeavesTheRest) 
   ball.shadeEnabled.Set(0);
   ball.glossEnabled.Set(0);
   ball.camera.motion.Set(0);
-  Load(Stored(ball));
+  Load(StoredBytes(ball));
   const FramePixels before = Frame(0.5f);
 
   // The disc in the middle comes out wider and taller.
@@ -109,7 +103,7 @@ TEST_F(EffectLayerPixels, TheGlassBallMagnifiesWhatLiesUnderItAndLeavesTheRest) 
   EXPECT_EQ(after.rgba, before.rgba) << "the same frame after a device reset";
 
   // Disabled (a setting the document does not store), it draws as the plain layer.
-  Load(Stored(ball));
+  Load(StoredBytes(ball));
   dynamic_cast<DS_GlassBallLight&>(*document_.show->slides[0]->layer).effectDisabled.Set(1);
   EXPECT_EQ(Frame(0.5f).rgba, plain.rgba);
 }
@@ -127,7 +121,7 @@ TEST_F(EffectLayerPixels, TheCodeRainOverBlackShowsThePicturesBrightPartsBrighte
   code.dropMode.Set(0);
   code.bodyColor.Set(0x00FFFFFF);
   code.camera.motion.Set(0);
-  Load(Stored(code), u"halves.bmp");
+  Load(StoredBytes(code), u"halves.bmp");
 
   const auto check = [&](const char* when) {
     FramePixels frame;
@@ -168,7 +162,7 @@ TEST_F(EffectLayerPixels, TheCodeRainFillsWholeCellsOverThePictureOrOverWhatIsTh
     code.dropMode.Set(0);
     code.bodyColor.Set(0x000000FF);
     code.camera.motion.Set(0);
-    Load(Stored(code), u"halves.bmp");
+    Load(StoredBytes(code), u"halves.bmp");
     FramePixels frame;
     for (int i = 0; i < 40; ++i) frame = Frame(0.5f + 0.033f * static_cast<float>(i));
 

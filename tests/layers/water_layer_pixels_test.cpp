@@ -61,12 +61,6 @@ end
 
 std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
 
-std::vector<std::uint8_t> Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
 class WaterLayerPixels : public HeadlessSlideTest {
  protected:
   // Loads a one-slide document with this layer and these objects, as the player does.
@@ -124,7 +118,7 @@ class WaterLayerPixels : public HeadlessSlideTest {
     light.intensity.Set(100);
     light.speed.Set(0);
     masks_[light.Record()] = FileBlob{u"red", BrushMaskFromShape(MaskShape::Rectangle, mask, 0.0f)};
-    return Stored(light);
+    return StoredBytes(light);
   }
 
   std::map<BrushRecord, FileBlob, BrushRecordLess> masks_;
@@ -159,7 +153,7 @@ TEST_F(WaterLayerPixels, ADropMakesRingsThatSpreadAndFade) {
   rings.pictureLink.Set(u"checker.bmp", 1);
   rings.camera.motion.Set(0);
   rings.dropRate.Set(0);  // only the drops the test lets fall
-  Load(Stored(rings));
+  Load(StoredBytes(rings));
   DS_WaterRingLight& layer = LayerAs<DS_WaterRingLight>();
   RippleGrid& grid = layer.Ripples();
   ASSERT_EQ(grid.columns, 128u);
@@ -205,7 +199,7 @@ TEST_F(WaterLayerPixels, TheLightsGlintsAreAddedToThePicture) {
     rings.dropRate.Set(0);
     rings.specular.Set(specular);
     rings.specularPower.Set(1);
-    Load(Stored(rings));
+    Load(StoredBytes(rings));
     RippleGrid& grid = LayerAs<DS_WaterRingLight>().Ripples();
     Frame(0.0f);
     grid.cells.assign(grid.cells.size(), RippleCell{});
@@ -223,7 +217,7 @@ TEST_F(WaterLayerPixels, OverTheWholeSlideTheObjectsRippleWithThePicture) {
   rings.camera.motion.Set(0);
   rings.dropRate.Set(0);
   rings.wholeSlide.Set(1);
-  Load(Stored(rings), {RedBrush({0.5f, 0.0f, 1.0f, 1.0f})});
+  Load(StoredBytes(rings), {RedBrush({0.5f, 0.0f, 1.0f, 1.0f})});
   RippleGrid& grid = LayerAs<DS_WaterRingLight>().Ripples();
   const auto flatten = [&] { grid.cells.assign(grid.cells.size(), RippleCell{}); };
   Frame(0.0f);
@@ -255,7 +249,7 @@ TEST_F(WaterLayerPixels, TheLakeMirrorsTheBandAboveTheWaterLineRippled) {
   lake.pictureLink.Set(u"shore.bmp", 1);
   lake.camera.motion.Set(0);
   lake.tintStrength.Set(0);  // no tint: the mirror's own colours
-  Load(Stored(lake));
+  Load(StoredBytes(lake));
   const FramePixels frame = Frame(0.5f);
   EXPECT_TRUE(ColorNear(frame.At(100, 100), kSky, 3)) << "above the water the picture is untouched";
   EXPECT_TRUE(ColorNear(frame.At(100, 200), kBand, 3));
@@ -293,10 +287,10 @@ TEST_F(WaterLayerPixels, TheLakeMirrorsTheBandAboveTheWaterLineRippled) {
   tinted.pictureLink.Set(u"shore.bmp", 1);
   tinted.camera.motion.Set(0);
   tinted.speed.Set(0);
-  Load(Stored(tinted));
+  Load(StoredBytes(tinted));
   const FramePixels green = Frame(0.5f);
   lake.speed.Set(0);
-  Load(Stored(lake));
+  Load(StoredBytes(lake));
   const FramePixels plain = Frame(0.5f);
   const auto greenOf = [](D3DCOLOR c) { return int((c >> 8) & 0xFF); };
   EXPECT_GT(greenOf(green.At(320, 350)) - greenOf(plain.At(320, 350)), greenOf(green.At(320, 232)) - greenOf(plain.At(320, 232)) + 10);
@@ -334,7 +328,7 @@ TEST_F(WaterLayerPixels, TheLakeTakesTheBumpMapItsDocumentCarries) {
   lake.camera.motion.Set(0);
   lake.tintStrength.Set(0);
   masks_[lake.lakeRecord] = FileBlob{u"bump", StillBumpDds(64)};
-  Load(Stored(lake));
+  Load(StoredBytes(lake));
   const FramePixels frame = Frame(0.5f);
   for (const UINT y : {262u, 278u}) {
     int yellow = 0;
@@ -350,7 +344,7 @@ TEST_F(WaterLayerPixels, TheUnderwaterLayerMovesTheWholeFrameObjectsIncluded) {
   under.pictureLink.Set(u"halves.bmp", 1);
   under.camera.motion.Set(0);
   under.underwater.effectFile.Set(u"shift.fx", 1);
-  Load(Stored(under), {RedBrush({0.75f, 0.0f, 1.0f, 1.0f})});
+  Load(StoredBytes(under), {RedBrush({0.75f, 0.0f, 1.0f, 1.0f})});
   const FramePixels frame = Frame(0.5f);
   EXPECT_TRUE(ColorNear(frame.At(240, 180), kBlack, 3));
   EXPECT_TRUE(ColorNear(frame.At(290, 180), kGrey, 3)) << "the picture's edge moved from 320 to 256";
@@ -362,7 +356,7 @@ TEST_F(WaterLayerPixels, TheUnderwaterLayerMovesTheWholeFrameObjectsIncluded) {
 
   // Without its effect the layer shows the slide as it is.
   under.underwater.effectFile.Set(u"missing.fx", 1);
-  Load(Stored(under), {RedBrush({0.75f, 0.0f, 1.0f, 1.0f})});
+  Load(StoredBytes(under), {RedBrush({0.75f, 0.0f, 1.0f, 1.0f})});
   const FramePixels unchanged = Frame(0.5f);
   EXPECT_TRUE(ColorNear(unchanged.At(290, 180), kBlack, 3));
   EXPECT_TRUE(ColorNear(unchanged.At(450, 180), kGrey, 3));

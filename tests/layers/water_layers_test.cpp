@@ -352,12 +352,6 @@ std::unique_ptr<T> ReadLayerAs(const Bytes& bytes) {
   return std::unique_ptr<T>(typed);
 }
 
-Bytes Stored(const DS_IOF_Item& item) {
-  ArchiveWriter writer;
-  item.Write(writer);
-  return writer.TakeBytes();
-}
-
 Bytes Layer() { return Cat({Str("DS_2D_Light"), U32(3), Str("pond.jpg"), I64(2), Str("DSM_Camera"), U32(1), I32(0), U32(110), U32(40)}); }
 const char* const kLakeId = "{229FB83E-BC05-4DCF-A817-79CFE45F30A9}";
 
@@ -440,7 +434,7 @@ TEST_F(StoredWaterLayers, CurrentLayoutsAreWrittenBackByteForByteAndEveryCutEnds
   for (const Bytes& bytes : {WaterRing(2), Lake(2), Undervater(2)}) {
     const auto layer = ReadLayerAs<DS_2D_Light>(bytes);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(Stored(*layer), bytes);
+    EXPECT_EQ(StoredBytes(*layer), bytes);
     for (std::size_t n = 0; n < bytes.size(); n += 5) {
       ResourceBuffer buffer(std::span<const std::uint8_t>(bytes.data(), n));
       ArchiveReader ar(buffer);

@@ -59,12 +59,6 @@ std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, std::size_t* left
   return object;
 }
 
-Bytes Write(const DS_ABObj_Constructor& object) {
-  ArchiveWriter writer;
-  object.Write(writer);
-  return writer.TakeBytes();
-}
-
 void ExpectObjectSection(const DS_3D_Obj_Ctrl& o) {
   EXPECT_EQ(o.count.Get(), 3u);
   EXPECT_EQ(o.size.Get(), 120u);
@@ -159,11 +153,11 @@ TEST_F(Stored3dObjects, TheCurrentLayoutsAreWrittenBackByteForByte) {
   for (const Bytes& bytes : {Butterfly(2), Clock(), Drift()}) {
     const auto object = Read(bytes);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(Write(*object), bytes);
+    EXPECT_EQ(StoredBytes(*object), bytes);
   }
   // A version-1 butterfly is written as version 2 with its wing scale of 1.
   const auto old = Read(Butterfly(1));
-  const Bytes written = Write(*old);
+  const Bytes written = StoredBytes(*old);
   const auto again = Read(written);
   EXPECT_FLOAT_EQ(dynamic_cast<const DS_ButterflyConstructor&>(*again).wingScale, 1.0f);
   EXPECT_EQ(written.size(), Butterfly(2).size());
@@ -174,7 +168,7 @@ TEST_F(Stored3dObjects, ClonesStoreTheSameValues) {
     const auto object = Read(bytes);
     const auto clone = dynamic_cast<const DS_3D_Obj_Ctrl&>(*object).Clone();
     // The clone's view edges follow its fractions; everything else is as stored.
-    const Bytes cloned = Write(*clone);
+    const Bytes cloned = StoredBytes(*clone);
     EXPECT_EQ(cloned.size(), bytes.size());
     EXPECT_EQ(clone->texture.Key(), (FileKey{u"wing.png", 11}));
     EXPECT_EQ(clone->size.Get(), 120u);

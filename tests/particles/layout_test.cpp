@@ -60,7 +60,7 @@ Bytes Rain(std::uint32_t a, std::uint32_t v) {
 }
 
 std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, std::size_t* left = nullptr) { return ReadObject(bytes, left); }
-Bytes Write(const DS_ABObj_Constructor& object) { return WriteObject(object); }
+Bytes Write(const DS_ABObj_Constructor& object) { return StoredBytes(object); }
 
 class StoredFlows : public ::testing::Test {
  protected:

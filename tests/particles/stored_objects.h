@@ -17,8 +17,3 @@ inline std::unique_ptr<DS_ABObj_Constructor> ReadObject(const Bytes& bytes, std:
   return object;
 }
 
-inline Bytes WriteObject(const DS_ABObj_Constructor& object) {
-  ArchiveWriter writer;
-  object.Write(writer);
-  return writer.TakeBytes();
-}

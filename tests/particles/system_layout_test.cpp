@@ -57,7 +57,7 @@ Bytes DischargeFX() {
 Bytes Ambient(const char* cls, const Bytes& own) { return Cat({Str(cls), U32(1), own, Sprites()}); }
 
 std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, std::size_t* left = nullptr) { return ReadObject(bytes, left); }
-Bytes Write(const DS_ABObj_Constructor& object) { return WriteObject(object); }
+Bytes Write(const DS_ABObj_Constructor& object) { return StoredBytes(object); }
 
 template <class T>
 const T& As(const DS_ABObj_Constructor& object) {
