@@ -58,6 +58,31 @@ glsl Shift
 void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.1, 0.0)); }
 end
 )";
+// The same with a "Whole" technique that shifts twice as far, which the underwater layer takes instead.
+const char* const kShiftWholeEffect = R"(tessaloom-effect 1
+parameter texture Background
+parameter texture Mask
+parameter float2 frequency 1 1
+parameter float amplitude 0
+parameter float time 0
+parameter float2 Scale 1 1
+sampler BackGroundSampler Background address=clamp
+technique Main
+pass P0 fragment=Shift
+state ALPHABLENDENABLE FALSE
+technique MainFX
+pass P0 fragment=Shift
+state ALPHABLENDENABLE FALSE
+technique Whole
+pass P0 fragment=ShiftMore
+state ALPHABLENDENABLE FALSE
+glsl Shift
+void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.1, 0.0)); }
+end
+glsl ShiftMore
+void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.2, 0.0)); }
+end
+)";
 
 std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
 
@@ -74,7 +99,8 @@ class WaterLayerPixels : public HeadlessSlideTest {
     slide.objects = std::move(objects);
     slide.layerBytes = std::move(layer);
     d.slides = {slide};
-    for (const auto& [name, text] : {std::pair{u"tint.fx", kTintEffect}, std::pair{u"shift.fx", kShiftEffect}}) {
+    for (const auto& [name, text] : {std::pair{u"tint.fx", kTintEffect}, std::pair{u"shift.fx", kShiftEffect},
+                                     std::pair{u"whole.fx", kShiftWholeEffect}}) {
       d.moreResources.otherFiles[FileKey{name, 1}] = {ResourceRecord{name, Bytes(text), 0, {}}};
     }
     d.moreResources.brushMasks = masks_;
@@ -353,6 +379,14 @@ TEST_F(WaterLayerPixels, TheUnderwaterLayerMovesTheWholeFrameObjectsIncluded) {
 
   ResetDevice();
   EXPECT_EQ(Frame(0.5f).rgba, frame.rgba) << "after a reset the same frame";
+
+  // An effect with a "Whole" technique draws the layer with it (here: moved left by a fifth).
+  under.underwater.effectFile.Set(u"whole.fx", 1);
+  Load(StoredBytes(under), {RedBrush({0.75f, 0.0f, 1.0f, 1.0f})});
+  const FramePixels whole = Frame(0.5f);
+  EXPECT_TRUE(ColorNear(whole.At(170, 180), kBlack, 3));
+  EXPECT_TRUE(ColorNear(whole.At(210, 180), kGrey, 3)) << "the picture's edge moved from 320 to 192";
+  EXPECT_TRUE(ColorNear(whole.At(370, 180), kHalfRed, 3)) << "the brush's edge moved from 480 to 352";
 
   // Without its effect the layer shows the slide as it is.
   under.underwater.effectFile.Set(u"missing.fx", 1);
