@@ -21,3 +21,14 @@ LoadedDocument BenchSlide(std::vector<std::uint8_t> layer, std::vector<std::vect
   document.show->SetPicturePosition(2);
   return document;
 }
+
+CountedPtr<DS_SlideContainer> PictureSlide(const FileKey& picture) {
+  auto slide = std::make_shared<DS_SlideContainer>();
+  slide->fadeInTime.Set(0);
+  slide->displayTime.Set(100000);
+  slide->fadeOutTime.Set(0);
+  slide->layer = std::make_shared<DS_2D_Light>();
+  slide->layer->pictureLink.Set(picture);
+  slide->layer->camera.motion.Set(0);
+  return slide;
+}

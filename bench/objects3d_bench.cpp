@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/layer_slide.h"
 #include "document/current.h"
 #include "document/data_folders.h"
 #include "document/ds_doc_res_manager.h"
@@ -39,17 +40,6 @@ std::vector<std::uint8_t> WingFile() {
     }
   }
   return EncodePng(rgba, 64, 64, 4);
-}
-
-CountedPtr<DS_SlideContainer> PictureSlide(const FileKey& picture) {
-  auto slide = std::make_shared<DS_SlideContainer>();
-  slide->fadeInTime.Set(0);
-  slide->displayTime.Set(100000);
-  slide->fadeOutTime.Set(0);
-  slide->layer = std::make_shared<DS_2D_Light>();
-  slide->layer->pictureLink.Set(picture);
-  slide->layer->camera.motion.Set(0);
-  return slide;
 }
 
 struct Show {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/layer_slide.h"
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
 #include "particles/ds_flow_constructor.h"
@@ -44,18 +45,6 @@ std::vector<std::uint8_t> DiscFile() {
     }
   }
   return EncodePng(rgba, 32, 32, 4);
-}
-
-// A slide of the picture, still camera, no fades.
-CountedPtr<DS_SlideContainer> PictureSlide(const FileKey& picture) {
-  auto slide = std::make_shared<DS_SlideContainer>();
-  slide->fadeInTime.Set(0);
-  slide->displayTime.Set(100000);
-  slide->fadeOutTime.Set(0);
-  slide->layer = std::make_shared<DS_2D_Light>();
-  slide->layer->pictureLink.Set(picture);
-  slide->layer->camera.motion.Set(0);
-  return slide;
 }
 
 // Snow over the whole picture: `count` sprites whose longer side is `size` picture pixels.
