@@ -1,16 +1,24 @@
 // Long run: the built-in document played headless at 640 × 360 for many frames, the way the application
 // plays it (one render unit's scenes, its music through the one audio player), printing the resident
-// memory at frame 1,000 and at the end. With a reset period, the device is lost and reset every that many
-// frames, as when the screen is taken away and given back; the frame after each reset is compared with
-// the one before the loss (the pictures are still drawn), and the music must still be playing at the end.
+// memory after the first whole loop through the document and at the end. With a reset period, the device
+// is lost and reset every that many frames, as when the screen is taken away and given back; the frame
+// after each reset is compared with the one before the loss (the pictures are still drawn), and the
+// music must still be playing at the end.
 //
 //   long_run_bench [FRAMES [RESET_EVERY]]     default 20000 frames, no resets
 //   long_run_bench 20000 200                  a loss and reset every 200 frames
 //
-// The show's clock advances 1/30 s per frame (20,000 frames are 11 minutes of the show, many rounds of
-// its slides); the music plays in real time through SDL's audio driver, `dummy` unless SDL_AUDIODRIVER
-// says otherwise. Target: resident memory at the end within 2 % of frame 1,000. Exit status 1 when a
-// reset loses the picture or the music stops.
+// The show's clock advances 1/30 s per frame (20,000 frames are 11 minutes of the show, about three
+// loops through its slides); the music plays in real time through SDL's audio driver, `dummy` unless
+// SDL_AUDIODRIVER says otherwise.
+// Memory is compared loop with loop: a slide's picture is on the device only while that slide or the
+// one before it plays, so what is resident at a frame depends on where the show is (two pictures of
+// the demo's sizes differ by several MiB), and a frame early in the run holds only the first slides'
+// pictures and effects. By the end of the first whole loop every slide's picture has been decoded and
+// resident once and every effect's programs compiled. Target: the highest anonymous resident memory of
+// the last whole loop within 2 % of the highest of the first loop (sampled every 10 frames). The memory
+// at the end against that at the end of the first loop is printed too; it also moves with the phase of
+// the show and of the resets. Exit status 1 when a reset loses the picture or the music stops.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "document/current.h"
@@ -28,6 +37,7 @@
 #include "platform/gfx/device.h"
 #include "platform/image/picture_memory.h"
 #include "platform/window/host_events.h"
+#include "slideshow/ds_slideshow_light.h"
 
 namespace {
 
@@ -77,7 +87,7 @@ double Distance(const Mean& a, const Mean& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepPictureMemoryForReuse();  // as the player does, before any thread
+  SetUpPictureMemory();  // as the player does, before any thread
   const long frames = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 20000L;
   const long resetEvery = argc > 2 ? std::max(0L, std::atol(argv[2])) : 0L;
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -101,8 +111,13 @@ int main(int argc, char** argv) {
                              : "no device resets",
               std::getenv("SDL_AUDIODRIVER"));
   const auto start = std::chrono::steady_clock::now();
-  Resident residentAt1000;
-  double highestAfter1000 = 0;  // anonymous, sampled every 1,000 frames from frame 2,000 on
+  // A loop ends when the show has changed slides as often as it has slides.
+  const DS_SlideShow_Light& show = *scenes.Scene(0).document.show;
+  const DS_SlideContainer* shown = nullptr;
+  std::size_t changes = 0;
+  long baselineFrame = 0;
+  Resident baseline;
+  std::vector<double> highestPerLoop(1, 0.0);  // anonymous, sampled every 10 frames
   long resets = 0, resetsWithoutPicture = 0, trackEnds = 0;
   double worstResetDistance = 0;
   Mean beforeLoss;
@@ -143,8 +158,17 @@ int main(int argc, char** argv) {
       if (distance > 12.0) ++resetsWithoutPicture;
     }
     device->Present();
-    if (frame == 1000) residentAt1000 = MeasureResident();
-    if (frame > 1000 && frame % 1000 == 0) highestAfter1000 = std::max(highestAfter1000, ResidentMiB("RssAnon:"));
+    if (show.currentSlide.get() != shown) {
+      if (shown != nullptr && ++changes % show.slides.size() == 0) {
+        if (baselineFrame == 0) {
+          baselineFrame = frame;
+          baseline = MeasureResident();
+        }
+        highestPerLoop.push_back(0.0);
+      }
+      shown = show.currentSlide.get();
+    }
+    if (frame % 10 == 0) highestPerLoop.back() = std::max(highestPerLoop.back(), ResidentMiB("RssAnon:"));
     if (frame % 5000 == 0 && frame != frames) {  // the last frame's figure is taken below
       const Resident r = MeasureResident();
       std::printf("  frame %6ld: resident anonymous %.1f MiB, all %.1f MiB\n", frame, r.anonymous, r.all);
@@ -154,16 +178,22 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const Resident residentAtEnd = MeasureResident();
   const bool playing = player && player->Playing();
-  const double growth = (residentAtEnd.anonymous - residentAt1000.anonymous) / residentAt1000.anonymous * 100.0;
-  const double allGrowth = (residentAtEnd.all - residentAt1000.all) / residentAt1000.all * 100.0;
-
-  std::printf("resident at frame 1000: anonymous %.1f MiB, all %.1f MiB; highest anonymous since, every 1000 frames: "
-              "%.1f MiB (%+.2f %%)\n",
-              residentAt1000.anonymous, residentAt1000.all, highestAfter1000,
-              (highestAfter1000 - residentAt1000.anonymous) / residentAt1000.anonymous * 100.0);
-  std::printf("resident at frame %ld: anonymous %.1f MiB (%+.2f %%; target within 2 %%: %s), all %.1f MiB (%+.2f %%)\n",
-              frames, residentAtEnd.anonymous, growth, std::abs(growth) <= 2.0 ? "met" : "NOT met", residentAtEnd.all,
-              allGrowth);
+  std::printf("highest anonymous of each loop of %zu slides (the last one partial):", show.slides.size());
+  for (const double high : highestPerLoop) std::printf(" %.1f", high);
+  std::printf(" MiB\n");
+  if (highestPerLoop.size() < 3) {
+    std::printf("fewer than two whole loops in %ld frames: nothing to compare\n", frames);
+  } else {
+    const double first = highestPerLoop.front(), last = highestPerLoop[highestPerLoop.size() - 2];
+    const double growth = (last - first) / first * 100.0;
+    std::printf("highest anonymous: loop %zu %.1f MiB against loop 1 %.1f MiB, %+.2f %% (target within 2 %%: %s)\n",
+                highestPerLoop.size() - 1, last, first, growth, std::abs(growth) <= 2.0 ? "met" : "NOT met");
+    std::printf("resident at the end of loop 1 (frame %ld): anonymous %.1f MiB, all %.1f MiB; at frame %ld: anonymous "
+                "%.1f MiB (%+.2f %%), all %.1f MiB (%+.2f %%)\n",
+                baselineFrame, baseline.anonymous, baseline.all, frames, residentAtEnd.anonymous,
+                (residentAtEnd.anonymous - baseline.anonymous) / baseline.anonymous * 100.0, residentAtEnd.all,
+                (residentAtEnd.all - baseline.all) / baseline.all * 100.0);
+  }
   std::printf("time: %.1f s, %.2f ms per frame\n", seconds, seconds * 1000.0 / static_cast<double>(frames));
   if (resetEvery > 0) {
     std::printf("device resets: %ld, frames after a reset that lost the picture: %ld (largest change of the "
