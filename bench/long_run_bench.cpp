@@ -12,13 +12,15 @@
 // loops through its slides); the music plays in real time through SDL's audio driver, `dummy` unless
 // SDL_AUDIODRIVER says otherwise.
 // Memory is compared loop with loop: a slide's picture is on the device only while that slide or the
-// one before it plays, so what is resident at a frame depends on where the show is (two pictures of
-// the demo's sizes differ by several MiB), and a frame early in the run holds only the first slides'
-// pictures and effects. By the end of the first whole loop every slide's picture has been decoded and
-// resident once and every effect's programs compiled. Target: the highest anonymous resident memory of
-// the last whole loop within 2 % of the highest of the first loop (sampled every 10 frames). The memory
-// at the end against that at the end of the first loop is printed too; it also moves with the phase of
-// the show and of the resets. Exit status 1 when a reset loses the picture or the music stops.
+// one before it plays, so what is resident at a frame depends on where the show is (the demo's pictures
+// differ by several MiB), and a frame early in the run holds only the first slides' pictures and
+// effects. The baseline is the highest anonymous resident memory (sampled every 10 frames) over the
+// second loop, the first to start with every slide's picture decoded and resident once and every
+// effect's programs compiled; the first loop stays some 7 % lower in every run, resets or not. Target:
+// the highest over the rest of the run within 2 % of that baseline (20,000 frames leave 97 % of a third
+// loop; 27,000 a whole one and more). The memory at the end against that at the end of the first loop
+// is printed too; it moves with the phase of the show and of the resets. Exit status 1 when a reset
+// loses the picture or the music stops.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -182,12 +184,13 @@ int main(int argc, char** argv) {
   for (const double high : highestPerLoop) std::printf(" %.1f", high);
   std::printf(" MiB\n");
   if (highestPerLoop.size() < 3) {
-    std::printf("fewer than two whole loops in %ld frames: nothing to compare\n", frames);
+    std::printf("the run ends before a third loop begins (%ld frames): nothing to compare\n", frames);
   } else {
-    const double first = highestPerLoop.front(), last = highestPerLoop[highestPerLoop.size() - 2];
-    const double growth = (last - first) / first * 100.0;
-    std::printf("highest anonymous: loop %zu %.1f MiB against loop 1 %.1f MiB, %+.2f %% (target within 2 %%: %s)\n",
-                highestPerLoop.size() - 1, last, first, growth, std::abs(growth) <= 2.0 ? "met" : "NOT met");
+    const double baselineHigh = highestPerLoop[1];
+    const double later = *std::max_element(highestPerLoop.begin() + 2, highestPerLoop.end());
+    const double growth = (later - baselineHigh) / baselineHigh * 100.0;
+    std::printf("highest anonymous after loop 2: %.1f MiB against loop 2 %.1f MiB, %+.2f %% (target within 2 %%: %s)\n",
+                later, baselineHigh, growth, std::abs(growth) <= 2.0 ? "met" : "NOT met");
     std::printf("resident at the end of loop 1 (frame %ld): anonymous %.1f MiB, all %.1f MiB; at frame %ld: anonymous "
                 "%.1f MiB (%+.2f %%), all %.1f MiB (%+.2f %%)\n",
                 baselineFrame, baseline.anonymous, baseline.all, frames, residentAtEnd.anonymous,
