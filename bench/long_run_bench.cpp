@@ -14,13 +14,14 @@
 // Memory is compared loop with loop: a slide's picture is on the device only while that slide or the
 // one before it plays, so what is resident at a frame depends on where the show is (the demo's pictures
 // differ by several MiB), and a frame early in the run holds only the first slides' pictures and
-// effects. The baseline is the highest anonymous resident memory (sampled every 10 frames) over the
-// second loop, the first to start with every slide's picture decoded and resident once and every
-// effect's programs compiled; the first loop stays some 7 % lower in every run, resets or not. Target:
-// the highest over the rest of the run within 2 % of that baseline (20,000 frames leave 97 % of a third
-// loop; 27,000 a whole one and more). The memory at the end against that at the end of the first loop
-// is printed too; it moves with the phase of the show and of the resets. Exit status 1 when a reset
-// loses the picture or the music stops.
+// effects. The baseline is the mean anonymous resident memory (sampled every 10 frames) over the second
+// loop, the first to start with every slide's picture decoded and resident once and every effect's
+// programs compiled; the first loop stays some 7 % lower in every run, resets or not. Target: the mean
+// over each later loop within 2 % of it (20,000 frames leave 97 % of a third loop; 27,000 a whole one
+// and more). The mean rather than the highest: with resets the highest of a loop moves by ±5 % from run
+// to run (it is a moment where a reset meets two large pictures and a decode), while a leak moves the
+// mean as much as the highest. The highest of each loop and the memory at the end against that at the
+// end of the first loop are printed too. Exit status 1 when a reset loses the picture or the music stops.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -119,7 +120,12 @@ int main(int argc, char** argv) {
   std::size_t changes = 0;
   long baselineFrame = 0;
   Resident baseline;
-  std::vector<double> highestPerLoop(1, 0.0);  // anonymous, sampled every 10 frames
+  struct LoopMemory {  // anonymous, sampled every 10 frames
+    double highest = 0, sum = 0;
+    long samples = 0;
+    double Mean() const { return samples > 0 ? sum / static_cast<double>(samples) : 0.0; }
+  };
+  std::vector<LoopMemory> loops(1);
   long resets = 0, resetsWithoutPicture = 0, trackEnds = 0;
   double worstResetDistance = 0;
   Mean beforeLoss;
@@ -166,11 +172,16 @@ int main(int argc, char** argv) {
           baselineFrame = frame;
           baseline = MeasureResident();
         }
-        highestPerLoop.push_back(0.0);
+        loops.emplace_back();
       }
       shown = show.currentSlide.get();
     }
-    if (frame % 10 == 0) highestPerLoop.back() = std::max(highestPerLoop.back(), ResidentMiB("RssAnon:"));
+    if (frame % 10 == 0) {
+      const double anonymous = ResidentMiB("RssAnon:");
+      loops.back().highest = std::max(loops.back().highest, anonymous);
+      loops.back().sum += anonymous;
+      ++loops.back().samples;
+    }
     if (frame % 5000 == 0 && frame != frames) {  // the last frame's figure is taken below
       const Resident r = MeasureResident();
       std::printf("  frame %6ld: resident anonymous %.1f MiB, all %.1f MiB\n", frame, r.anonymous, r.all);
@@ -180,17 +191,22 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const Resident residentAtEnd = MeasureResident();
   const bool playing = player && player->Playing();
-  std::printf("highest anonymous of each loop of %zu slides (the last one partial):", show.slides.size());
-  for (const double high : highestPerLoop) std::printf(" %.1f", high);
+  std::printf("anonymous memory in each loop of %zu slides (the last one partial), mean / highest:", show.slides.size());
+  for (const LoopMemory& loop : loops) std::printf(" %.1f / %.1f", loop.Mean(), loop.highest);
   std::printf(" MiB\n");
-  if (highestPerLoop.size() < 3) {
+  if (loops.size() < 3) {
     std::printf("the run ends before a third loop begins (%ld frames): nothing to compare\n", frames);
   } else {
-    const double baselineHigh = highestPerLoop[1];
-    const double later = *std::max_element(highestPerLoop.begin() + 2, highestPerLoop.end());
-    const double growth = (later - baselineHigh) / baselineHigh * 100.0;
-    std::printf("highest anonymous after loop 2: %.1f MiB against loop 2 %.1f MiB, %+.2f %% (target within 2 %%: %s)\n",
-                later, baselineHigh, growth, std::abs(growth) <= 2.0 ? "met" : "NOT met");
+    const double baselineMean = loops[1].Mean();
+    double worst = 0;  // the later loop's mean furthest from the baseline, in per cent
+    for (std::size_t i = 2; i < loops.size(); ++i) {
+      if (loops[i].samples < loops[1].samples / 2) continue;  // too little of a loop to compare
+      const double growth = (loops[i].Mean() - baselineMean) / baselineMean * 100.0;
+      if (std::abs(growth) > std::abs(worst)) worst = growth;
+    }
+    std::printf("mean anonymous of the later loops against loop 2 (%.1f MiB): furthest %+.2f %% (target within 2 %%: "
+                "%s)\n",
+                baselineMean, worst, std::abs(worst) <= 2.0 ? "met" : "NOT met");
     std::printf("resident at the end of loop 1 (frame %ld): anonymous %.1f MiB, all %.1f MiB; at frame %ld: anonymous "
                 "%.1f MiB (%+.2f %%), all %.1f MiB (%+.2f %%)\n",
                 baselineFrame, baseline.anonymous, baseline.all, frames, residentAtEnd.anonymous,
