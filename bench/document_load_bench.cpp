@@ -6,10 +6,9 @@
 // the upload into the device weighs most; see bench/make_bench_pictures.sh.
 // "Load" is what a render unit does on its first restore: LoadDocument on the bytes, Build of every
 // slide, the picture position, then one frame drawn and presented. "Decode" is DecodePicture of the four
-// JPEG files in turn, nothing kept. Each repetition times both from a trimmed heap, as in a new process
-// (the decodes once more in memory advised for huge pages, as the loader advises it), and right after
-// an untimed run of each, with the memory it uses mostly in place. The page faults are printed beside
-// the times, for on a virtual machine a new page costs microseconds.
+// JPEG files in turn, nothing kept. Each repetition times both from a trimmed heap, as in a new process,
+// and right after an untimed run of each. The page faults are printed beside the times, for on a
+// virtual machine a new page costs microseconds.
 //
 // Memory: resident set size (VmRSS) after the load and first frame, less the size before it (device made,
 // the driver warmed up by a one-picture document, document bytes in memory), against document bytes +
@@ -189,7 +188,7 @@ struct Series {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepPictureMemoryForReuse();  // as the player does
+  SetUpPictureMemory();  // as the player does
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string folder = argc > 2 ? argv[2] : BENCH_PICTURES;
   std::vector<std::vector<std::uint8_t>> jpegs;
@@ -239,15 +238,13 @@ int main(int argc, char** argv) {
                 4 * kDecodedPictureBytes / (1024.0 * 1024.0), allowance, added / allowance);
   }
 
-  // Three pairs in each repetition. From a trimmed heap, both sides start as a new process would, where
-  // every page they use is new (on a virtual machine a new page costs microseconds); the same load is
-  // also held against decodes in memory advised for huge pages as the loader advises it. Then each side
-  // right after an untimed run of itself, so that the memory it uses is mostly in place already (the
-  // loader still trims once its pictures are on the device).
-  Series fresh, freshAdvised, warm;
+  // Two pairs in each repetition. From a trimmed heap, both sides start as a new process would, where
+  // every page they use is new (on a virtual machine a new page costs microseconds). Then each side
+  // right after an untimed run of itself (pictures are mapped on their own and handed back when freed,
+  // so their pages are new again; the heap's small blocks are in place).
+  Series fresh, warm;
   std::vector<double> read, build, frame, upload, workers;
   const std::vector<std::span<const std::uint8_t>> inputs(jpegs.begin(), jpegs.end());
-  const std::size_t peakBytes = PeakDecodeBytes(inputs);  // as the loader advises for the four
   for (int r = 0; r < repetitions; ++r) {
     ReleaseFreedPictureMemory();
     Sample decodes = Time([&] { DecodeInTurn(jpegs); });
@@ -255,12 +252,6 @@ int main(int argc, char** argv) {
     Phases phases;  // of the load from a trimmed heap
     const Sample freshLoad = TimeLoad(*device, bytes, phases);
     fresh.Add(decodes, freshLoad);
-    ReleaseFreedPictureMemory();
-    decodes = Time([&] {
-      const HugePicturePages hugePages(peakBytes);
-      DecodeInTurn(jpegs);
-    });
-    freshAdvised.Add(decodes, freshLoad);
     read.push_back(phases.read);
     build.push_back(phases.build);
     frame.push_back(phases.frame);
@@ -270,12 +261,10 @@ int main(int argc, char** argv) {
     (void)TimeLoad(*device, bytes, ignored);
     warm.Add(decodes, TimeLoad(*device, bytes, ignored));
 
-    // The device's part alone: textures made from the four pictures already decoded, in memory advised
-    // as the loader advises it.
+    // The device's part alone: textures made from the four pictures already decoded.
     std::vector<Picture> decoded;
     for (const auto& jpeg : jpegs) decoded.push_back(DecodePicture(jpeg));
     upload.push_back(Time([&] {
-                       const HugePicturePages hugePages(peakBytes);
                        for (const Picture& picture : decoded) {
                          (void)MakePictureTexture(*device, picture, MipChain::Single);
                        }
@@ -288,8 +277,7 @@ int main(int argc, char** argv) {
                       }).milliseconds);
   }
   fresh.Print("from a trimmed heap", repetitions);
-  freshAdvised.Print("from a trimmed heap, the decodes also in memory advised for huge pages", repetitions);
-  warm.Print("with the memory in place", repetitions);
+  warm.Print("each right after an untimed run of itself", repetitions);
   std::printf("  the load from a trimmed heap: reading the document (decode and upload) %.1f ms, building the slides "
               "%.1f ms, the first frame %.1f ms\n",
               Median(read), Median(build), Median(frame));

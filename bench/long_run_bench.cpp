@@ -1,16 +1,27 @@
 // Long run: the built-in document played headless at 640 × 360 for many frames, the way the application
 // plays it (one render unit's scenes, its music through the one audio player), printing the resident
-// memory at frame 1,000 and at the end. With a reset period, the device is lost and reset every that many
-// frames, as when the screen is taken away and given back; the frame after each reset is compared with
-// the one before the loss (the pictures are still drawn), and the music must still be playing at the end.
+// memory after the first whole loop through the document and at the end. With a reset period, the device
+// is lost and reset every that many frames, as when the screen is taken away and given back; the frame
+// after each reset is compared with the one before the loss (the pictures are still drawn), and the
+// music must still be playing at the end.
 //
 //   long_run_bench [FRAMES [RESET_EVERY]]     default 20000 frames, no resets
 //   long_run_bench 20000 200                  a loss and reset every 200 frames
 //
-// The show's clock advances 1/30 s per frame (20,000 frames are 11 minutes of the show, many rounds of
-// its slides); the music plays in real time through SDL's audio driver, `dummy` unless SDL_AUDIODRIVER
-// says otherwise. Target: resident memory at the end within 2 % of frame 1,000. Exit status 1 when a
-// reset loses the picture or the music stops.
+// The show's clock advances 1/30 s per frame (20,000 frames are 11 minutes of the show, about three
+// loops through its slides); the music plays in real time through SDL's audio driver, `dummy` unless
+// SDL_AUDIODRIVER says otherwise.
+// Memory is compared loop with loop: a slide's picture is on the device only while that slide or the
+// one before it plays, so what is resident at a frame depends on where the show is (the demo's pictures
+// differ by several MiB), and a frame early in the run holds only the first slides' pictures and
+// effects. The baseline is the mean anonymous resident memory (sampled every 10 frames) over the second
+// loop, the first to start with every slide's picture decoded and resident once and every effect's
+// programs compiled; the first loop stays some 7 % lower in every run, resets or not. Target: the mean
+// over each later loop within 2 % of it (20,000 frames leave 97 % of a third loop; 27,000 a whole one
+// and more). The mean rather than the highest: with resets the highest of a loop moves by ±5 % from run
+// to run (it is a moment where a reset meets two large pictures and a decode), while a leak moves the
+// mean as much as the highest. The highest of each loop and the memory at the end against that at the
+// end of the first loop are printed too. Exit status 1 when a reset loses the picture or the music stops.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "document/current.h"
@@ -28,6 +40,7 @@
 #include "platform/gfx/device.h"
 #include "platform/image/picture_memory.h"
 #include "platform/window/host_events.h"
+#include "slideshow/ds_slideshow_light.h"
 
 namespace {
 
@@ -77,7 +90,7 @@ double Distance(const Mean& a, const Mean& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepPictureMemoryForReuse();  // as the player does, before any thread
+  SetUpPictureMemory();  // as the player does, before any thread
   const long frames = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 20000L;
   const long resetEvery = argc > 2 ? std::max(0L, std::atol(argv[2])) : 0L;
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -101,8 +114,18 @@ int main(int argc, char** argv) {
                              : "no device resets",
               std::getenv("SDL_AUDIODRIVER"));
   const auto start = std::chrono::steady_clock::now();
-  Resident residentAt1000;
-  double highestAfter1000 = 0;  // anonymous, sampled every 1,000 frames from frame 2,000 on
+  // A loop ends when the show has changed slides as often as it has slides.
+  const DS_SlideShow_Light& show = *scenes.Scene(0).document.show;
+  const DS_SlideContainer* shown = nullptr;
+  std::size_t changes = 0;
+  long baselineFrame = 0;
+  Resident baseline;
+  struct LoopMemory {  // anonymous, sampled every 10 frames
+    double highest = 0, sum = 0;
+    long samples = 0;
+    double Mean() const { return samples > 0 ? sum / static_cast<double>(samples) : 0.0; }
+  };
+  std::vector<LoopMemory> loops(1);
   long resets = 0, resetsWithoutPicture = 0, trackEnds = 0;
   double worstResetDistance = 0;
   Mean beforeLoss;
@@ -143,8 +166,22 @@ int main(int argc, char** argv) {
       if (distance > 12.0) ++resetsWithoutPicture;
     }
     device->Present();
-    if (frame == 1000) residentAt1000 = MeasureResident();
-    if (frame > 1000 && frame % 1000 == 0) highestAfter1000 = std::max(highestAfter1000, ResidentMiB("RssAnon:"));
+    if (show.currentSlide.get() != shown) {
+      if (shown != nullptr && ++changes % show.slides.size() == 0) {
+        if (baselineFrame == 0) {
+          baselineFrame = frame;
+          baseline = MeasureResident();
+        }
+        loops.emplace_back();
+      }
+      shown = show.currentSlide.get();
+    }
+    if (frame % 10 == 0) {
+      const double anonymous = ResidentMiB("RssAnon:");
+      loops.back().highest = std::max(loops.back().highest, anonymous);
+      loops.back().sum += anonymous;
+      ++loops.back().samples;
+    }
     if (frame % 5000 == 0 && frame != frames) {  // the last frame's figure is taken below
       const Resident r = MeasureResident();
       std::printf("  frame %6ld: resident anonymous %.1f MiB, all %.1f MiB\n", frame, r.anonymous, r.all);
@@ -154,16 +191,28 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const Resident residentAtEnd = MeasureResident();
   const bool playing = player && player->Playing();
-  const double growth = (residentAtEnd.anonymous - residentAt1000.anonymous) / residentAt1000.anonymous * 100.0;
-  const double allGrowth = (residentAtEnd.all - residentAt1000.all) / residentAt1000.all * 100.0;
-
-  std::printf("resident at frame 1000: anonymous %.1f MiB, all %.1f MiB; highest anonymous since, every 1000 frames: "
-              "%.1f MiB (%+.2f %%)\n",
-              residentAt1000.anonymous, residentAt1000.all, highestAfter1000,
-              (highestAfter1000 - residentAt1000.anonymous) / residentAt1000.anonymous * 100.0);
-  std::printf("resident at frame %ld: anonymous %.1f MiB (%+.2f %%; target within 2 %%: %s), all %.1f MiB (%+.2f %%)\n",
-              frames, residentAtEnd.anonymous, growth, std::abs(growth) <= 2.0 ? "met" : "NOT met", residentAtEnd.all,
-              allGrowth);
+  std::printf("anonymous memory in each loop of %zu slides (the last one partial), mean / highest:", show.slides.size());
+  for (const LoopMemory& loop : loops) std::printf(" %.1f / %.1f", loop.Mean(), loop.highest);
+  std::printf(" MiB\n");
+  if (loops.size() < 3) {
+    std::printf("the run ends before a third loop begins (%ld frames): nothing to compare\n", frames);
+  } else {
+    const double baselineMean = loops[1].Mean();
+    double worst = 0;  // the later loop's mean furthest from the baseline, in per cent
+    for (std::size_t i = 2; i < loops.size(); ++i) {
+      if (loops[i].samples < loops[1].samples / 2) continue;  // too little of a loop to compare
+      const double growth = (loops[i].Mean() - baselineMean) / baselineMean * 100.0;
+      if (std::abs(growth) > std::abs(worst)) worst = growth;
+    }
+    std::printf("mean anonymous of the later loops against loop 2 (%.1f MiB): furthest %+.2f %% (target within 2 %%: "
+                "%s)\n",
+                baselineMean, worst, std::abs(worst) <= 2.0 ? "met" : "NOT met");
+    std::printf("resident at the end of loop 1 (frame %ld): anonymous %.1f MiB, all %.1f MiB; at frame %ld: anonymous "
+                "%.1f MiB (%+.2f %%), all %.1f MiB (%+.2f %%)\n",
+                baselineFrame, baseline.anonymous, baseline.all, frames, residentAtEnd.anonymous,
+                (residentAtEnd.anonymous - baseline.anonymous) / baseline.anonymous * 100.0, residentAtEnd.all,
+                (residentAtEnd.all - baseline.all) / baseline.all * 100.0);
+  }
   std::printf("time: %.1f s, %.2f ms per frame\n", seconds, seconds * 1000.0 / static_cast<double>(frames));
   if (resetEvery > 0) {
     std::printf("device resets: %ld, frames after a reset that lost the picture: %ld (largest change of the "

@@ -13,10 +13,16 @@
 //   - the peak anonymous resident memory (RssAnon) over a whole loop of the album, against the same
 //     benchmark with 4 pictures: at most 1.1 ×, in MB;
 //   - the longest frame within 1 s after each slide change against the median frame: at most 1.5 ×.
+//     The same is printed in the process's CPU time per frame (all its threads), which another program
+//     taking a processor from the driver's threads disturbs far less than the wall time: on a shared
+//     machine the wall-time figure is mostly the other programs'. The frames that change the slide are
+//     printed on their own too.
 //
 //   photo_album_bench [pictures [display seconds [allocator]]]   (default 40 pictures, 3 s each)
-// allocator: "player" (default) sets the allocator up as the player does (KeepPictureMemoryForReuse);
-// "plain" leaves glibc's defaults, to see what that setting is worth.
+// allocator: "player" (default) sets the allocator up as the player does (SetUpPictureMemory); "plain"
+// leaves glibc's defaults, to see what that setting is worth.
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -100,6 +106,13 @@ std::vector<std::uint8_t> AlbumPicture(int index) {
   return EncodeJpeg(rgb, kPictureWidth, kPictureHeight, 90);
 }
 
+// CPU time of the whole process (every thread), in seconds.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -113,6 +126,10 @@ struct Run {
   double worstNearChange = 0; // longest frame within 1 s after a slide change
   double worstRatio = 0;      // the largest (longest near a change ÷ median) over the changes
   double typicalRatio = 0;    // the median over the changes of (longest near the change ÷ median)
+  // The same in the process's CPU time per frame (every thread's: the host's, the driver's, the decoder's),
+  // which other programs on the machine disturb far less than the wall time.
+  double medianCpu = 0, worstCpuRatio = 0, typicalCpuRatio = 0;
+  double longestChangeFrame = 0;  // the frame that changes the slide and draws the new one's first picture
   int changes = 0;
   int frames = 0;
 };
@@ -133,8 +150,7 @@ std::filesystem::path WriteAlbum(const std::vector<std::vector<std::uint8_t>>& a
   return file;
 }
 
-// Loads the album document `file` and plays one whole loop of it, as the player plays it (the heap
-// handed back every 10 s, as UnitScenes::Draw does).
+// Loads the album document `file` and plays one whole loop of it, as the player plays it.
 Run Play(Device& device, const std::filesystem::path& file, int pictures, unsigned display) {
   ReleaseFreedPictureMemory();
   Run run;
@@ -145,20 +161,21 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
   LoadedDocument document = LoadDocument(mapped->Bytes(), mapped);
   document.show->BuildSlides();
   document.show->SetPicturePosition(2);  // Fill, the default setting
-  std::vector<double> frameTimes;
+  std::vector<double> frameTimes, frameCpu;
   const DS_SlideContainer* shown = nullptr;
   double lastChange = -10.0;
-  std::vector<double> worstPerChange;
+  std::vector<double> worstPerChange, worstCpuPerChange;
   const double loop = double(pictures) * display;
-  double lastTrim = 0.0;
   for (;;) {
     const Clock::time_point frameStart = Clock::now();
+    const double cpuStart = CpuSeconds();
     const double now = Seconds(start);
     document.show->Update(static_cast<float>(now));
     if (SUCCEEDED(device.BeginScene())) document.show->Render();
     device.EndScene();
     device.Present();
     const double frameTime = Seconds(frameStart);
+    const double frameCpuTime = CpuSeconds() - cpuStart;
     if (run.frames == 0) run.loadSeconds = Seconds(start);
     ++run.frames;
     run.peakAnonMiB = std::max(run.peakAnonMiB, ResidentMiB("RssAnon:"));
@@ -166,17 +183,19 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
       if (shown != nullptr) {
         ++run.changes;
         worstPerChange.push_back(0);
+        worstCpuPerChange.push_back(0);
+        run.longestChangeFrame = std::max(run.longestChangeFrame, frameTime);
         lastChange = now;
       }
       shown = document.show->currentSlide.get();
     }
-    if (run.frames > 1) frameTimes.push_back(frameTime);
+    if (run.frames > 1) {
+      frameTimes.push_back(frameTime);
+      frameCpu.push_back(frameCpuTime);
+    }
     if (!worstPerChange.empty() && now - lastChange <= 1.0) {
       worstPerChange.back() = std::max(worstPerChange.back(), frameTime);
-    }
-    if (now - lastTrim >= 10.0) {
-      ReleaseFreedPictureMemory();
-      lastTrim = now;
+      worstCpuPerChange.back() = std::max(worstCpuPerChange.back(), frameCpuTime);
     }
     if (now > loop + 1.5) break;  // the whole loop and the first slide once more
   }
@@ -188,6 +207,13 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
     ratios.push_back(worst / run.medianFrame);
   }
   run.typicalRatio = Median(ratios);
+  run.medianCpu = Median(frameCpu);
+  ratios.clear();
+  for (const double worst : worstCpuPerChange) {
+    run.worstCpuRatio = std::max(run.worstCpuRatio, worst / run.medianCpu);
+    ratios.push_back(worst / run.medianCpu);
+  }
+  run.typicalCpuRatio = Median(ratios);
   document = LoadedDocument{};
   mapped.reset();
   std::filesystem::remove(file);
@@ -201,7 +227,7 @@ int main(int argc, char** argv) {
   const int pictures = argc > 1 ? std::max(4, std::atoi(argv[1])) : 40;
   const unsigned display = argc > 2 ? static_cast<unsigned>(std::max(1, std::atoi(argv[2]))) : 3;
   const bool plain = argc > 3 && std::string(argv[3]) == "plain";
-  if (!plain) KeepPictureMemoryForReuse();  // as the player does
+  if (!plain) SetUpPictureMemory();  // as the player does
   std::printf("allocator: %s\n", plain ? "glibc's defaults" : "as the player sets it up");
 
   const Clock::time_point making = Clock::now();
@@ -251,6 +277,11 @@ int main(int argc, char** argv) {
               "over the %d changes %.2f (target <= 1.5), median over the changes %.2f\n",
               large.medianFrame * 1e3, large.frames, large.worstNearChange * 1e3, large.changes, large.worstRatio,
               large.typicalRatio);
+  std::printf("  in CPU time of the process: median frame %.1f ms; worst ratio over the changes %.2f, median over the "
+              "changes %.2f\n",
+              large.medianCpu * 1e3, large.worstCpuRatio, large.typicalCpuRatio);
+  std::printf("  the frames that change the slide: longest %.1f ms, ratio %.2f\n", large.longestChangeFrame * 1e3,
+              large.longestChangeFrame / large.medianFrame);
   std::printf("  4 pictures: load %.0f ms, median frame %.1f ms, longest near a change %.1f ms (ratio %.2f)\n",
               small.loadSeconds * 1e3, small.medianFrame * 1e3, small.worstNearChange * 1e3, small.worstRatio);
   SetCurrentResourceManager(nullptr);

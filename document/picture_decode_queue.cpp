@@ -12,19 +12,8 @@ std::size_t WorkerCount(std::size_t inputs) {
 
 }  // namespace
 
-std::size_t PeakDecodeBytes(std::span<const std::span<const std::uint8_t>> inputs) {
-  std::size_t all = 0, largest = 0;
-  for (const std::span<const std::uint8_t> input : inputs) {
-    const std::size_t bytes = DecodedPictureBytes(input);
-    all += bytes;
-    largest = std::max(largest, bytes);
-  }
-  return all + WorkerCount(inputs.size()) * 3 * largest;
-}
-
 PictureDecodeQueue::PictureDecodeQueue(std::vector<std::span<const std::uint8_t>> inputs)
     : inputs_(std::move(inputs)),
-      hugePages_(PeakDecodeBytes(inputs_)),
       results_(inputs_.size()),
       taken_(inputs_.size(), false) {
   for (std::size_t i = 0, n = WorkerCount(inputs_.size()); i < n; ++i) workers_.emplace_back([this] { Work(); });

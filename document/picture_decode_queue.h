@@ -1,8 +1,7 @@
 // Decoding pictures on worker threads while the host's thread uploads them in order: the host takes
 // picture 0 as soon as it is decoded, uploads it and lets it go while the workers go on with the rest.
 // Decoding touches no device and no shared state, so it is the one part of loading that can run
-// beside the host's thread. While the queue lives, the heap is advised for huge pages for what it decodes
-// and what the host uploads (HugePicturePages); make and drop it on the host's thread.
+// beside the host's thread.
 #pragma once
 
 #include <condition_variable>
@@ -15,11 +14,6 @@
 #include <vector>
 
 #include "platform/image/picture.h"
-#include "platform/image/picture_memory.h"
-
-// The most memory loading these pictures takes at once: every decoded picture (the device's copies)
-// and, for each worker, the picture in hand with the decoder's own buffers (about three pictures' worth).
-std::size_t PeakDecodeBytes(std::span<const std::span<const std::uint8_t>> inputs);
 
 class PictureDecodeQueue {
  public:
@@ -37,7 +31,6 @@ class PictureDecodeQueue {
   void Work();
 
   std::vector<std::span<const std::uint8_t>> inputs_;
-  HugePicturePages hugePages_;  // after inputs_, which size it; outlives the workers
   std::mutex mutex_;
   std::condition_variable decoded_;
   std::vector<std::optional<Picture>> results_;  // guarded by mutex_

@@ -98,7 +98,10 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
                              : picture.format == PictureFormat::X8R8G8B8 ? D3DFMT_X8R8G8B8
                                                                          : D3DFMT_UNKNOWN;
     if (format != D3DFMT_UNKNOWN) {
-      entry.texture = device_->CreateTexture(picture.width, picture.height, 1, 0, format, D3DPOOL_MANAGED);
+      entry.texture = TakeSpare(picture.width, picture.height, format);
+      if (!entry.texture) {
+        entry.texture = device_->CreateTexture(picture.width, picture.height, 1, 0, format, D3DPOOL_MANAGED);
+      }
     } else {
       // A DDS photograph in a format of its own goes up whole, as any stored picture does.
       entry.texture = MakePictureTexture(*device_, std::move(picture), MipChain::Single);
@@ -130,8 +133,8 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
   if (entry.rowsDone >= level.height) {
     entry.decoded.reset();  // the pixels are on the device now
     entry.ready = true;
-    // The decoder's buffers and this picture go back to the system now rather than at the next periodic
-    // trim, so that the memory a playing show holds is its resident pictures and not the last decode's.
+    // The decoder's buffers and this picture are handed back as they are freed (they are mapped on
+    // their own); what the decode left in the heap goes now, in a frame well away from a change.
     ReleaseFreedPictureMemory();
   }
   return rows * level.pitch;
@@ -182,6 +185,15 @@ void PictureResidency::Finish(const FileKey& key) {
   }
 }
 
+TexturePtr PictureResidency::TakeSpare(std::uint32_t width, std::uint32_t height, D3DFORMAT format) {
+  TexturePtr spare = std::move(spare_);
+  D3DSURFACE_DESC desc;
+  // Someone still drawing with it (an object that took the picture for itself) keeps it as it is.
+  if (!spare || spare.use_count() != 1 || FAILED(spare->GetLevelDesc(0, &desc))) return nullptr;
+  if (desc.Width != width || desc.Height != height || desc.Format != format) return nullptr;
+  return spare;
+}
+
 void PictureResidency::Release(const FileKey& key) {
   {
     std::lock_guard lock(mutex_);
@@ -189,7 +201,12 @@ void PictureResidency::Release(const FileKey& key) {
                  queue_.end());
     done_.erase(key);
   }
-  entries_.erase(key);
+  const auto it = entries_.find(key);
+  if (it != entries_.end()) {
+    // Only a whole picture's texture is kept: one made for a picture that failed half-way may be lost.
+    if (it->second.ready && it->second.texture) spare_ = std::move(it->second.texture);
+    entries_.erase(it);
+  }
   order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
 }
 

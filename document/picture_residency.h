@@ -7,7 +7,7 @@
 //   Upload(budget)           every frame: up to `budget` bytes of decoded rows go to the device
 //   Ready(key)               the texture is complete (or the picture failed)
 //   Finish(key)              waits for the decode and uploads the rest at once (the first slide)
-//   Release(key)             the texture and whatever is pending for it go
+//   Release(key)             the texture (kept as the spare, below) and whatever is pending for it go
 // A picture that does not decode gives no texture and one line on stderr; it is not decoded again.
 //
 // Threads: one worker per residency, at a lower priority than the host's so that the frames come first; everything
@@ -71,12 +71,21 @@ class PictureResidency {
   void Collect();
   // Uploads up to `budget` bytes of the entry's rows (making its texture first); returns the bytes.
   std::size_t UploadSome(const FileKey& key, Entry& entry, std::size_t budget);
+  // The spare texture when it has that size and format and nobody else holds it; null otherwise, and
+  // the spare is let go of either way.
+  TexturePtr TakeSpare(std::uint32_t width, std::uint32_t height, D3DFORMAT format);
 
   Device* device_;
   std::uint64_t serial_ = 0;
   std::map<FileKey, Entry> entries_;
   std::set<FileKey> failed_;  // decoded once, warned once
   std::deque<FileKey> order_;  // the order pictures were wanted, for the uploads
+  // The texture of the picture released last, for the next picture of the same size: an album's
+  // photographs mostly share one size, and a new texture of that size costs the device tens of
+  // milliseconds of fresh memory (every page touched) in the frame that makes it, where writing rows into
+  // one already made costs a copy. At most one, so that the device never holds more than the pictures
+  // in play and this one.
+  TexturePtr spare_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

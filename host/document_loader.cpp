@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 
 #include "document/archive_reader.h"
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
-#include "platform/image/picture_memory.h"
 #include "resources/appended_document.h"
 #include "resources/program_resources.h"
 #include "slideshow/ds_slide_container.h"
@@ -71,8 +69,7 @@ std::set<FileKey> SlidePictureKeys(const DS_SlideShow_Light& show) {
 LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) {
   if (bytes.empty()) throw MediaLoadError("the document is empty");
   RegisterDocumentClasses();
-  const bool inPlace = owner != nullptr;
-  ResourceBuffer buffer = inPlace ? ResourceBuffer(bytes, std::move(owner)) : ResourceBuffer(bytes);
+  ResourceBuffer buffer = owner != nullptr ? ResourceBuffer(bytes, std::move(owner)) : ResourceBuffer(bytes);
   ArchiveReader ar(buffer);
 
   // The header is any text, the empty one included, and the show's class name and version are not
@@ -93,14 +90,8 @@ LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes, std::shared_ptr
 
   const ObjectHeader storeHeader = ReadObjectHeader(ar);  // the name is not used; the version is
   document.store = std::make_unique<DS_DocResManager>(CurrentDevice());
-  {
-    // A store that copies the files it holds (most of the document's bytes) does so before it decodes
-    // pictures; read in place, it copies nothing.
-    std::optional<HugePicturePages> hugePages;
-    if (!inPlace) hugePages.emplace(bytes.size());
-    // The slides' own pictures are photographs: held on the device slide by slide, not all at once.
-    document.store->Read(ar, storeHeader.version, SlidePictureKeys(*document.show));
-  }
+  // The slides' own pictures are photographs: held on the device slide by slide, not all at once.
+  document.store->Read(ar, storeHeader.version, SlidePictureKeys(*document.show));
   SetCurrentResourceManager(document.store.get());
   return document;
 }

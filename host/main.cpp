@@ -15,7 +15,7 @@
 #include "tools/scene_builder.h"
 
 int main(int argc, char** argv) {
-  KeepPictureMemoryForReuse();  // before any thread
+  SetUpPictureMemory();  // before any thread
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(args, std::getenv("XSCREENSAVER_WINDOW"));
   if (!parsed.error.empty()) {

@@ -82,10 +82,6 @@ void UnitScenes::Draw(float time) {
   // A scene that cannot begin is skipped for this frame; EndScene goes in either case.
   if (SUCCEEDED(device->BeginScene())) show->Render();
   device->EndScene();
-  if (time - lastMemoryRelease_ >= 10.0f || time < lastMemoryRelease_) {
-    ReleaseFreedPictureMemory();
-    lastMemoryRelease_ = time;
-  }
 }
 
 void UnitScenes::Advance(float time) {

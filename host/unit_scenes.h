@@ -9,9 +9,10 @@
 //   Release()                 before a device reset and at shutdown
 //   OnMediaEvent(code)        a track ended (code 1): the next one starts
 //
-// Memory: the allocator keeps freed memory for the next picture (KeepPictureMemoryForReuse), which
-// while playing means what the driver freed after compiling shaders for new frames, or the pictures' copies
-// after a reset. Restore after a reset and Draw, every 10 s of application time, hand it back.
+// Memory: pictures are mapped on their own and handed back as they are freed (SetUpPictureMemory); the
+// heap's free pages go back once each picture is on the device (PictureResidency) and after a reset,
+// which frees the pictures' copies. Nothing is handed back at a fixed period: a trim lands in whatever
+// frame is drawn then, a slide change among them.
 //
 // Music goes on across a device reset: Release leaves the player alone, and a Restore after a reset starts
 // a track only when none is playing. A track that does not decode is skipped (music_playlist.h).
@@ -97,7 +98,6 @@ class UnitScenes {
   std::shared_ptr<const std::vector<std::uint8_t>> documentBytes_;
   AudioPlayer* player_ = nullptr;
   bool framesAtChosenTimes_ = false;
-  float lastMemoryRelease_ = 0.0f;  // application time of the last hand-back
   std::array<UnitScene, 10> scenes_;
   std::size_t current_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -161,8 +162,15 @@ std::vector<std::uint8_t> SourceBytes(Node& node, const fs::path& baseDir) {
   return bytes;
 }
 
+// Decoded as the player first reads a photograph: the size from the header, then a reduced decode (JPEG
+// at an eighth of its size inside the decoder, which still reads all of its compressed data, so that a
+// cut or damaged file fails here as it would in full, at a fraction of the time). A header that gives no
+// size is decoded in full, for its reason.
 void CheckPicture(std::span<const std::uint8_t> bytes, const std::string& key) {
-  const Picture picture = DecodePicture(bytes);
+  const PictureExtent size = PictureHeaderSize(bytes);
+  const Picture picture = size.width == 0 || size.height == 0
+                              ? DecodePicture(bytes)
+                              : DecodePictureScaled(bytes, std::max(1u, size.width / 8), std::max(1u, size.height / 8));
   if (picture.ok()) return;
   // The decoders' reasons mostly begin with these words already.
   const std::string_view lead = "not a picture";

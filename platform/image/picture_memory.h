@@ -1,34 +1,18 @@
-// The allocator's handling of picture memory: decoded pictures and the driver's copies of them are tens
-// of MiB each, and on a virtual machine every fresh 4 KiB page costs microseconds to fault in, more
-// than the decoding of its pixels. These calls keep that cost down; none changes what is allocated.
+// The allocator's handling of picture memory: decoded pictures, the driver's textures and the decoders'
+// buffers are megabytes each and come and go slide by slide, among small blocks that live on (shader
+// programs, the show's objects).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+// Set once at the start of a process (before any thread), here and nowhere else. Blocks from 1 MiB up
+// are each mapped on their own and handed back whole when freed, so that the heap holds small blocks
+// only. By default glibc raises that threshold to the size of the largest such block freed (up to
+// 32 MiB): pictures then come and go in the heap and leave holes between the small blocks that stay,
+// and the heap grew by a few MiB with every loop through a document. All threads share one arena, so
+// that the decoder thread's small blocks are not kept in a heap of their own (without it, the long run
+// without resets held 2 % more from its second loop to its third).
+void SetUpPictureMemory();
 
-// Set once at the start of a process (before any thread), here and nowhere else. By default glibc maps
-// each large buffer fresh and unmaps it when freed, so every picture (and the driver's copy of it)
-// touches new pages. Served from the heap instead, and with one arena for all threads so that the
-// decoder threads' buffers are reused too, a freed buffer becomes the next picture's.
-void KeepPictureMemoryForReuse();
-
-// Hands the heap's free memory back to the system: call when a batch of pictures is on the device, so
-// that the buffers kept for reuse during the load do not stay resident after it.
+// Hands the heap's free pages back to the system: call when a picture is on the device or a batch of
+// pictures has loaded, not every frame. With the pictures mapped on their own the heap holds small
+// blocks only, and this takes a millisecond or two.
 void ReleaseFreedPictureMemory();
-
-// While a batch of pictures is decoded and uploaded, the heap is backed by 2 MiB pages where the kernel
-// offers them only on request (transparent huge pages in "madvise" mode): one fault then serves 512
-// pages, which makes a picture's first touch dozens of times cheaper on a virtual machine. `bytes` is
-// what the batch will take at most (pictures, the driver's copies, the decoders' buffers); the heap is
-// extended by that much first, untouched, so that the batch's growth is covered too. When the object
-// goes, the heap is taken off khugepaged's list again, so that the holes a trim leaves are not filled
-// back to 2 MiB while the document plays. Huge pages already made stay. One may live inside another (a
-// document's load, and the batch of its pictures): the advice then lasts until the outer one goes.
-// The host's thread only.
-class HugePicturePages {
- public:
-  explicit HugePicturePages(std::size_t bytes);
-  ~HugePicturePages();
-  HugePicturePages(const HugePicturePages&) = delete;
-  HugePicturePages& operator=(const HugePicturePages&) = delete;
-};

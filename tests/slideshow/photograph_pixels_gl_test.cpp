@@ -1,10 +1,12 @@
 // Slides' photographs as a person sees them on a headless device: a large picture decoded smaller draws
 // like the same picture at the size it was decoded to, a photograph stored on its side stays upright, a
-// slide whose picture is not ready keeps the last frame, and a picture that fails in the background says
-// so once.
+// slide whose picture is not ready keeps the last frame, a picture written into the texture a released
+// one had shows whole, and a picture that fails in the background says so once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -65,10 +67,10 @@ std::vector<std::uint8_t> QuadrantsJpeg(int width, int height, bool onItsSide) {
 }
 
 // A solid-colour picture as JPEG.
-std::vector<std::uint8_t> SolidJpeg(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  std::vector<std::uint8_t> rgb(std::size_t(320) * 240 * 3);
+std::vector<std::uint8_t> SolidJpeg(std::uint8_t r, std::uint8_t g, std::uint8_t b, int width = 320, int height = 240) {
+  std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
   for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i] = r, rgb[i + 1] = g, rgb[i + 2] = b;
-  return EncodeJpeg(rgb, 320, 240, 95);
+  return EncodeJpeg(rgb, width, height, 95);
 }
 
 class PhotographPixelsTest : public ::testing::Test {
@@ -264,6 +266,66 @@ TEST_F(PhotographPixelsTest, ALossAndResetWhileTheNextPictureGoesUpLosesNothing)
   EXPECT_EQ(frame.At(160, 90) & 0xF0F0F0, 0xF00000u);  // every band there, top left red ...
   EXPECT_EQ(frame.At(480, 270) & 0xF0F0F0, 0xF0F0F0u);  // ... to bottom right white
   EXPECT_EQ(frame.At(480, 90) & 0xF0F0F0, 0x00F000u);
+}
+
+TEST_F(PhotographPixelsTest, APictureWrittenIntoAReleasedPicturesTextureShowsWholeAndNothingOfTheOld) {
+  MakeDevice(640, 360);
+  // Three pictures of one size, then one of another size, twice round: from the third slide on, the
+  // next picture may go into the texture of the one released at the change before.
+  struct Colour {
+    const char16_t* path;
+    std::uint8_t r, g, b;
+    int width, height;
+  };
+  const std::vector<Colour> colours = {{u"red.jpg", 220, 30, 30, 320, 240},
+                                       {u"green.jpg", 30, 200, 40, 320, 240},
+                                       {u"blue.jpg", 30, 40, 210, 320, 240},
+                                       {u"white.jpg", 230, 230, 230, 400, 300}};
+  DocumentDescription d;
+  for (const Colour& c : colours) {
+    d.pictures.push_back({c.path, 1, SolidJpeg(c.r, c.g, c.b, c.width, c.height)});
+    d.slides.push_back({.fadeIn = 0, .fadeOut = 0, .display = 1, .name = c.path, .picturePath = c.path,
+                        .pictureNumber = 1});
+  }
+  Load(d, 2);  // Fill: the picture covers the frame
+  DS_DocResManager& store = *document_.store;
+  std::vector<std::weak_ptr<Texture>> texturesSeen;  // weak: holding one would keep it from being used again
+  float time = 0.0f;
+  int changes = 0;
+  ds_string shown;
+  for (int i = 0; i < 4000 && changes < 2 * int(colours.size()); ++i) {
+    const FramePixels frame = Frame(time += 0.05f);
+    const ds_string name = document_.show->currentSlide->slideName.Get();
+    if (name != shown) {
+      shown = name;
+      ++changes;
+      const auto colour = std::find_if(colours.begin(), colours.end(), [&](const Colour& c) { return name == c.path; });
+      ASSERT_NE(colour, colours.end());
+      // Every band of the picture is there from the first frame: top, middle and bottom rows.
+      for (const auto& [x, y] : {std::pair{20u, 8u}, {320u, 180u}, {620u, 352u}, {20u, 352u}}) {
+        const D3DCOLOR p = frame.At(x, y);
+        EXPECT_NEAR(int((p >> 16) & 0xFF), colour->r, 12) << ToUtf8(name) << " at " << x << ", " << y;
+        EXPECT_NEAR(int((p >> 8) & 0xFF), colour->g, 12) << ToUtf8(name) << " at " << x << ", " << y;
+        EXPECT_NEAR(int(p & 0xFF), colour->b, 12) << ToUtf8(name) << " at " << x << ", " << y;
+      }
+      texturesSeen.push_back(store.Images().at(FileKey{name, 1}).frames.at(0));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(changes, 2 * int(colours.size()));
+  // Six showings of a 320 × 240 picture took three textures (the white one between them has a size of
+  // its own): each released one of that size went to the next picture of that size.
+  const auto same = [](const std::weak_ptr<Texture>& a, const std::weak_ptr<Texture>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+  };
+  std::vector<std::weak_ptr<Texture>> made;
+  for (std::size_t i = 0; i < texturesSeen.size(); ++i) {
+    if (i % colours.size() == 3) continue;
+    if (std::none_of(made.begin(), made.end(), [&](const auto& m) { return same(m, texturesSeen[i]); })) {
+      made.push_back(texturesSeen[i]);
+    }
+  }
+  EXPECT_EQ(made.size(), 3u);
 }
 
 TEST_F(PhotographPixelsTest, APictureFailingInTheBackgroundShowsBlackOnceWarnedAndTheShowGoesOn) {

@@ -1,10 +1,11 @@
-// The heap advice while pictures load: on while a load runs, kept by a load inside it, off afterwards
-// (so that khugepaged does not fill the heap's holes while a document plays).
+// The allocator as the player sets it up: a picture-sized block is mapped on its own and handed back
+// whole when freed, the next one too (glibc's default would take the next from the heap, where pictures
+// of different sizes leave holes), and small blocks stay in the heap.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
-#include <fstream>
-#include <string>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/image/picture_memory.h"
 
@@ -18,45 +19,34 @@
 
 namespace {
 
-// The VmFlags of every mapping of the heap, one line each.
-std::string HeapFlags() {
-  std::ifstream in("/proc/self/smaps");
-  std::string flags;
-  bool heap = false;
-  for (std::string line; std::getline(in, line);) {
-    const bool header = line.find(' ') < line.find(':');  // "start-end perms offset dev inode [name]"
-    if (header) {
-      heap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
-    } else if (heap && line.rfind("VmFlags:", 0) == 0) {
-      flags += line.substr(8) + " \n";
-    }
-  }
-  return flags;
-}
+// Bytes in blocks mapped on their own.
+std::size_t MappedBytes() { return mallinfo2().hblkhd; }
 
-bool HugePagesOnRequest() {
-  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string modes;
-  std::getline(in, modes);
-  return modes.find("[madvise]") != std::string::npos;
+// Allocates and fills `bytes` (so that nothing can leave the block out), then gives it back.
+void* Filled(std::size_t bytes) {
+  void* block = std::malloc(bytes);
+  if (block != nullptr) std::memset(block, 0x5A, bytes);
+  return block;
 }
 
 }  // namespace
 
-TEST(HugePicturePages, AdviseTheHeapWhileTheOutermostLoadRuns) {
+TEST(PictureMemory, PictureSizedBlocksAreMappedOnTheirOwnEveryTimeAndSmallOnesAreNot) {
 #ifdef TESSALOOM_OWN_ALLOCATOR
-  GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap to advise";
+  GTEST_SKIP() << "the sanitizer's allocator is not glibc's";
 #endif
-  if (!HugePagesOnRequest()) GTEST_SKIP() << "this kernel does not give huge pages on request";
-  KeepPictureMemoryForReuse();
-  const std::vector<char> some(4096);  // the heap exists
-  {
-    const HugePicturePages load(8 << 20);
-    EXPECT_NE(HeapFlags().find(" hg "), std::string::npos) << HeapFlags();
-    { const HugePicturePages batch(64 << 20); }
-    EXPECT_NE(HeapFlags().find(" hg "), std::string::npos) << "the load still runs\n" << HeapFlags();
+  SetUpPictureMemory();
+  constexpr std::size_t kPicture = std::size_t{16} << 20;  // a 2048 x 2048 picture
+  for (int round = 0; round < 2; ++round) {
+    const std::size_t before = MappedBytes();
+    void* picture = Filled(kPicture);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(MappedBytes(), before + kPicture) << "round " << round;
+    std::free(picture);
+    EXPECT_EQ(MappedBytes(), before) << "round " << round;
   }
-  const std::string after = HeapFlags();
-  EXPECT_EQ(after.find(" hg "), std::string::npos) << after;
-  EXPECT_NE(after.find(" nh "), std::string::npos) << after;
+  const std::size_t before = MappedBytes();
+  void* row = Filled(64 * 1024);  // a decoder's row buffer
+  EXPECT_EQ(MappedBytes(), before);
+  std::free(row);
 }
