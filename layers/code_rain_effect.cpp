@@ -36,11 +36,11 @@ state DESTBLEND INVSRCALPHA
 constexpr std::string_view kGlyph = R"(vec4 glyph() {
   vec2 at = vTexCoord0 * Grid.xy;
   vec2 cell = floor(at);
-  vec4 c = texture(CellSampler, (cell + 0.5) / Grid.zw);
+  vec4 c = texelFetch(CellSampler, clamp(ivec2(cell), ivec2(0), ivec2(Grid.zw) - 1), 0);
   float index = floor(c.r * 255.0 + 0.5);
   if (index < 0.5 || c.g <= 0.0) return vec4(0.0);
   vec2 inCell = at - cell;
-  vec4 g = texture(GlyphSampler, vec2(inCell.x, (index - 1.0 + inCell.y) / Head.w));
+  vec4 g = textureLod(GlyphSampler, vec2(inCell.x, (index - 1.0 + inCell.y) / Head.w), 0.0);
   return vec4(g.rgb * mix(Body.rgb, Head.rgb, c.b), g.a * c.g);
 }
 )";
