@@ -59,26 +59,9 @@ void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.1, 0.0)
 end
 )";
 // The same with a "Whole" technique that shifts twice as far, which the underwater layer takes instead.
-const char* const kShiftWholeEffect = R"(tessaloom-effect 1
-parameter texture Background
-parameter texture Mask
-parameter float2 frequency 1 1
-parameter float amplitude 0
-parameter float time 0
-parameter float2 Scale 1 1
-sampler BackGroundSampler Background address=clamp
-technique Main
-pass P0 fragment=Shift
-state ALPHABLENDENABLE FALSE
-technique MainFX
-pass P0 fragment=Shift
-state ALPHABLENDENABLE FALSE
-technique Whole
+const std::string kShiftWholeEffect = std::string(kShiftEffect) + R"(technique Whole
 pass P0 fragment=ShiftMore
 state ALPHABLENDENABLE FALSE
-glsl Shift
-void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.1, 0.0)); }
-end
 glsl ShiftMore
 void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.2, 0.0)); }
 end
@@ -100,7 +83,7 @@ class WaterLayerPixels : public HeadlessSlideTest {
     slide.layerBytes = std::move(layer);
     d.slides = {slide};
     for (const auto& [name, text] : {std::pair{u"tint.fx", kTintEffect}, std::pair{u"shift.fx", kShiftEffect},
-                                     std::pair{u"whole.fx", kShiftWholeEffect}}) {
+                                     std::pair{u"whole.fx", kShiftWholeEffect.c_str()}}) {
       d.moreResources.otherFiles[FileKey{name, 1}] = {ResourceRecord{name, Bytes(text), 0, {}}};
     }
     d.moreResources.brushMasks = masks_;
