@@ -11,11 +11,9 @@
 #include "brushes/ds_light_fire.h"
 #include "document/archive_writer.h"
 #include "document/ds_doc_res_manager.h"
-#include "host/document_loader.h"
 #include "layers/ds_flame_light.h"
-#include "tests/slideshow/headless_slide_test.h"
+#include "tests/slideshow/document_slide_test.h"
 #include "tools/brush_mask.h"
-#include "tools/document_builder.h"
 
 namespace {
 
@@ -77,7 +75,7 @@ end
 
 std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
 
-class BrushPixels : public HeadlessSlideTest {
+class BrushPixels : public DocumentSlideTest {
  protected:
   // A light brush through the tint effect under a rectangular mask (fractions of the picture).
   std::vector<std::uint8_t> Light(const char* id, std::array<float, 4> mask, unsigned intensity, int mode = 0,
@@ -107,26 +105,10 @@ class BrushPixels : public HeadlessSlideTest {
       d.moreResources.otherFiles[FileKey{name, 1}] = {ResourceRecord{name, Bytes(text), 0, {}}};
     }
     d.moreResources.brushMasks = masks_;
-    store_.reset();  // the document's own store becomes the current resource manager
-    document_ = LoadDocument(BuildDocument(d));
-    SetCurrentResourceManager(document_.store.get());
-    document_.show->BuildSlides();
-    document_.show->SetPicturePosition(kPictureFit);
-  }
-
-  FramePixels Frame(float time) {
-    document_.show->Update(time);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
-    document_.show->Render();
-    device_->EndScene();
-    FramePixels frame;
-    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    return frame;
+    LoadDescribed(d);
   }
 
   std::map<BrushRecord, FileBlob, BrushRecordLess> masks_;
-  LoadedDocument document_;
 };
 
 const char* const kA = "{00000000-0000-4000-8000-00000000000A}";
@@ -205,10 +187,7 @@ TEST_F(BrushPixels, TheFlameLayerBurnsItsLowerPartAndItsHazeMovesTheFrame) {
   Load({}, StoredBytes(flame));
   const FramePixels before = Frame(0.5f);
   EXPECT_TRUE(ColorNear(before.At(320, 300), 0xFFFF8000));
-  document_.show->ReleaseVolatileResources();
-  device_->ProvokeDeviceLoss();
-  ASSERT_EQ(device_->Reset(&params_), D3D_OK);
-  document_.show->RestoreDeviceResources();
+  ResetDevice();
   const FramePixels after = Frame(0.5f);
   EXPECT_EQ(after.rgba, before.rgba);
 }

@@ -7,11 +7,9 @@
 #include <cmath>
 
 #include "document/archive_writer.h"
-#include "host/document_loader.h"
 #include "layers/ds_glass_ball_light.h"
 #include "layers/ds_matrix_code_light.h"
-#include "tests/slideshow/headless_slide_test.h"
-#include "tools/document_builder.h"
+#include "tests/slideshow/document_slide_test.h"
 
 namespace {
 
@@ -23,7 +21,7 @@ D3DCOLOR Target(UINT x, UINT y) {
   return (x / 10) % 2 == 0 ? kBlack : kWhite;
 }
 
-class EffectLayerPixels : public HeadlessSlideTest {
+class EffectLayerPixels : public DocumentSlideTest {
  protected:
   // A one-slide document of `picture` with this layer (none: the plain layer), laid out in Fit.
   void Load(std::vector<std::uint8_t> layer, const char16_t* picture = u"target.bmp") {
@@ -35,32 +33,8 @@ class EffectLayerPixels : public HeadlessSlideTest {
                      .pictureNumber = 1, .motion = 0};
     slide.layerBytes = std::move(layer);
     d.slides = {slide};
-    store_.reset();
-    document_ = LoadDocument(BuildDocument(d));
-    SetCurrentResourceManager(document_.store.get());
-    document_.show->BuildSlides();
-    document_.show->SetPicturePosition(kPictureFit);
+    LoadDescribed(d);
   }
-
-  FramePixels Frame(float time) {
-    document_.show->Update(time);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
-    document_.show->Render();
-    device_->EndScene();
-    FramePixels frame;
-    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    return frame;
-  }
-
-  void ResetDevice() {
-    document_.show->ReleaseVolatileResources();
-    device_->ProvokeDeviceLoss();
-    ASSERT_EQ(device_->Reset(&params_), D3D_OK);
-    document_.show->RestoreDeviceResources();
-  }
-
-  LoadedDocument document_;
 };
 
 // Pixels of `colour` along the row or the column through the middle, within 150 pixels of it.

@@ -10,13 +10,11 @@
 #include "brushes/ds_light_fire.h"
 #include "document/archive_writer.h"
 #include "document/ds_doc_res_manager.h"
-#include "host/document_loader.h"
 #include "layers/ds_water_ring_light.h"
 #include "layers/fake_lake_2d.h"
 #include "layers/fake_undervater.h"
-#include "tests/slideshow/headless_slide_test.h"
+#include "tests/slideshow/document_slide_test.h"
 #include "tools/brush_mask.h"
-#include "tools/document_builder.h"
 
 namespace {
 
@@ -69,7 +67,7 @@ end
 
 std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
 
-class WaterLayerPixels : public HeadlessSlideTest {
+class WaterLayerPixels : public DocumentSlideTest {
  protected:
   // Loads a one-slide document with this layer and these objects, as the player does.
   void Load(std::vector<std::uint8_t> layer, std::vector<std::vector<std::uint8_t>> objects = {}) {
@@ -87,11 +85,7 @@ class WaterLayerPixels : public HeadlessSlideTest {
       d.moreResources.otherFiles[FileKey{name, 1}] = {ResourceRecord{name, Bytes(text), 0, {}}};
     }
     d.moreResources.brushMasks = masks_;
-    store_.reset();
-    document_ = LoadDocument(BuildDocument(d));
-    SetCurrentResourceManager(document_.store.get());
-    document_.show->BuildSlides();
-    document_.show->SetPicturePosition(kPictureFit);
+    LoadDescribed(d);
   }
 
   template <class T>
@@ -99,24 +93,6 @@ class WaterLayerPixels : public HeadlessSlideTest {
     T* layer = dynamic_cast<T*>(document_.show->slides.at(0)->layer.get());
     EXPECT_NE(layer, nullptr);
     return *layer;
-  }
-
-  FramePixels Frame(float time) {
-    document_.show->Update(time);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
-    document_.show->Render();
-    device_->EndScene();
-    FramePixels frame;
-    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    return frame;
-  }
-
-  void ResetDevice() {
-    document_.show->ReleaseVolatileResources();
-    device_->ProvokeDeviceLoss();
-    ASSERT_EQ(device_->Reset(&params_), D3D_OK);
-    document_.show->RestoreDeviceResources();
   }
 
   // A light brush painting red through the tint effect under a rectangle (fractions of the picture).
@@ -131,7 +107,6 @@ class WaterLayerPixels : public HeadlessSlideTest {
   }
 
   std::map<BrushRecord, FileBlob, BrushRecordLess> masks_;
-  LoadedDocument document_;
 };
 
 int Difference(D3DCOLOR a, D3DCOLOR b) {

@@ -1,0 +1,40 @@
+// The fixture of the tests that play a document built in the test on the headless screen: it loads the
+// document as the player does (its own store becomes the current resource manager, the slides are built,
+// pictures in Fit), draws a frame over a cyan clear and reads it back, and loses and resets the device.
+#pragma once
+
+#include "host/document_loader.h"
+#include "tests/slideshow/headless_slide_test.h"
+#include "tools/document_builder.h"
+
+class DocumentSlideTest : public HeadlessSlideTest {
+ protected:
+  void LoadDescribed(const DocumentDescription& d) {
+    store_.reset();
+    document_ = LoadDocument(BuildDocument(d));
+    SetCurrentResourceManager(document_.store.get());
+    document_.show->BuildSlides();
+    document_.show->SetPicturePosition(kPictureFit);
+  }
+
+  // The show at slide time `time`, drawn over cyan, as read back from the back buffer.
+  FramePixels Frame(float time) {
+    document_.show->Update(time);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
+    document_.show->Render();
+    device_->EndScene();
+    FramePixels frame;
+    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
+    return frame;
+  }
+
+  void ResetDevice() {
+    document_.show->ReleaseVolatileResources();
+    device_->ProvokeDeviceLoss();
+    ASSERT_EQ(device_->Reset(&params_), D3D_OK);
+    document_.show->RestoreDeviceResources();
+  }
+
+  LoadedDocument document_;
+};
