@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "document/current.h"
 #include "layers/code_rain_effect.h"
@@ -150,13 +149,8 @@ void DS_MatrixCodeLight::WriteCells() {
       return;
     }
   }
-  D3DLOCKED_RECT locked;
-  if (FAILED(cellTexture_->LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return;
-  for (UINT y = 0; y < height; ++y) {
-    std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * static_cast<std::size_t>(locked.Pitch),
-                cellTexels_.data() + static_cast<std::size_t>(y) * width, width * sizeof(std::uint32_t));
-  }
-  cellTexture_->UnlockRect(0);
+  // Rows of 4-byte texels, as tightly packed as the level's own.
+  cellTexture_->WriteLevelRows(0, 0, height, reinterpret_cast<const std::uint8_t*>(cellTexels_.data()));
 }
 
 void DS_MatrixCodeLight::Render() {
@@ -185,10 +179,6 @@ void DS_MatrixCodeLight::Render() {
   device->SetTransform(D3DTS_WORLD, view.identityWorld);
   device->SetTransform(D3DTS_VIEW, view.viewMatrix);
   device->SetTransform(D3DTS_PROJECTION, view.projection);
-  SetWorld(quad.world);
-  device->SetVertexShader(nullptr);
-  device->SetFVF(DX_V::PT::kFVF);
-  device->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::PT));
 
   const auto unit = [](std::uint32_t bgr, int shift) { return static_cast<float>((bgr >> shift) & 0xFF) / 255.0f; };
   const std::uint32_t body = bodyColor.Get(), head = headColor.Get();
@@ -202,13 +192,5 @@ void DS_MatrixCodeLight::Render() {
   e.SetFloatArray("Grid", {W / cell, H / cell, static_cast<float>(rain_.Columns()), static_cast<float>(rain_.Rows())});
   e.SetFloatArray("Body", {unit(body, 0), unit(body, 8), unit(body, 16)});
   e.SetFloatArray("Head", {unit(head, 0), unit(head, 8), unit(head, 16), static_cast<float>(glyphCount_)});
-  UINT passes = 0;
-  if (SUCCEEDED(e.Begin(&passes, 0))) {
-    for (UINT pass = 0; pass < passes; ++pass) {
-      if (FAILED(e.BeginPass(pass))) continue;
-      device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-      e.EndPass();
-    }
-    e.End();
-  }
+  DrawWithEffect(quad, e);
 }

@@ -37,6 +37,22 @@ class EffectLayerPixels : public DocumentSlideTest {
   }
 };
 
+// Falling code over the halves picture with the 8 × 16 white glyph strip: cells of 20 picture pixels,
+// runs starting as often as they can, scrolling only, no spinners, in `color` (0x00BBGGRR).
+std::vector<std::uint8_t> Rain(int backgroundMode, std::uint32_t color) {
+  DS_MatrixCodeLight code;
+  code.pictureLink.Set(u"halves.bmp", 1);
+  code.glyphLink.Set(u"glyphs.bmp", 1);
+  code.backgroundMode.Set(backgroundMode);
+  code.cellSize.Set(20);
+  code.density.Set(100);
+  code.spinnerCount.Set(0);
+  code.dropMode.Set(0);
+  code.bodyColor.Set(color);
+  code.camera.motion.Set(0);
+  return StoredBytes(code);
+}
+
 // Pixels of `colour` along the row or the column through the middle, within 150 pixels of it.
 int RunThroughMiddle(const FramePixels& frame, D3DCOLOR colour, bool across) {
   int n = 0;
@@ -85,17 +101,7 @@ TEST_F(EffectLayerPixels, TheGlassBallMagnifiesWhatLiesUnderItAndLeavesTheRest) 
 TEST_F(EffectLayerPixels, TheCodeRainOverBlackShowsThePicturesBrightPartsBrighter) {
   // White square glyphs in white, scrolling runs only (no heads), no spinners or glimmer, over a picture
   // black on its left half and white on its right.
-  DS_MatrixCodeLight code;
-  code.pictureLink.Set(u"halves.bmp", 1);
-  code.glyphLink.Set(u"glyphs.bmp", 1);
-  code.backgroundMode.Set(1);
-  code.cellSize.Set(20);
-  code.density.Set(100);
-  code.spinnerCount.Set(0);
-  code.dropMode.Set(0);
-  code.bodyColor.Set(0x00FFFFFF);
-  code.camera.motion.Set(0);
-  Load(StoredBytes(code), u"halves.bmp");
+  Load(Rain(1, 0x00FFFFFF), u"halves.bmp");
 
   const auto check = [&](const char* when) {
     FramePixels frame;
@@ -126,17 +132,7 @@ TEST_F(EffectLayerPixels, TheCodeRainFillsWholeCellsOverThePictureOrOverWhatIsTh
   // the picture's halves in mode 0, the cleared target (cyan) in mode 2.
   for (const int mode : {0, 2}) {
     SCOPED_TRACE(mode);
-    DS_MatrixCodeLight code;
-    code.pictureLink.Set(u"halves.bmp", 1);
-    code.glyphLink.Set(u"glyphs.bmp", 1);
-    code.backgroundMode.Set(mode);
-    code.cellSize.Set(20);
-    code.density.Set(100);
-    code.spinnerCount.Set(0);
-    code.dropMode.Set(0);
-    code.bodyColor.Set(0x000000FF);
-    code.camera.motion.Set(0);
-    Load(StoredBytes(code), u"halves.bmp");
+    Load(Rain(mode, 0x000000FF), u"halves.bmp");
     FramePixels frame;
     for (int i = 0; i < 40; ++i) frame = Frame(0.5f + 0.033f * static_cast<float>(i));
 
