@@ -132,6 +132,9 @@ struct Run {
   double longestChangeFrame = 0;  // the frame that changes the slide and draws the new one's first picture
   int changes = 0;
   int frames = 0;
+  // The longest frame in each half second of a slide's showing (after the first change), to tell the
+  // change's cost from the machine's own spread: the later halves hold no change.
+  std::vector<double> worstByHalfSecond;
 };
 
 // Writes a document of the first `pictures` of the album to a file and gives its path.
@@ -192,6 +195,11 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
     if (run.frames > 1) {
       frameTimes.push_back(frameTime);
       frameCpu.push_back(frameCpuTime);
+    }
+    if (!worstPerChange.empty()) {
+      const std::size_t half = static_cast<std::size_t>((now - lastChange) * 2);
+      if (half >= run.worstByHalfSecond.size()) run.worstByHalfSecond.resize(half + 1, 0.0);
+      run.worstByHalfSecond[half] = std::max(run.worstByHalfSecond[half], frameTime);
     }
     if (!worstPerChange.empty() && now - lastChange <= 1.0) {
       worstPerChange.back() = std::max(worstPerChange.back(), frameTime);
@@ -282,6 +290,9 @@ int main(int argc, char** argv) {
               large.medianCpu * 1e3, large.worstCpuRatio, large.typicalCpuRatio);
   std::printf("  the frames that change the slide: longest %.1f ms, ratio %.2f\n", large.longestChangeFrame * 1e3,
               large.longestChangeFrame / large.medianFrame);
+  std::printf("  longest frame by half second of a slide's showing, as a ratio to the median:");
+  for (const double worst : large.worstByHalfSecond) std::printf(" %.2f", worst / large.medianFrame);
+  std::printf("\n");
   std::printf("  4 pictures: load %.0f ms, median frame %.1f ms, longest near a change %.1f ms (ratio %.2f)\n",
               small.loadSeconds * 1e3, small.medianFrame * 1e3, small.worstNearChange * 1e3, small.worstRatio);
   SetCurrentResourceManager(nullptr);

@@ -256,7 +256,11 @@ void DS_DocResManager::UploadPhotographs(std::size_t budget) {
   }
 }
 
-bool DS_DocResManager::PhotographReady(const FileKey& key) { return !IsPhotograph(key) || residency_.Ready(key); }
+bool DS_DocResManager::PhotographReady(const FileKey& key) {
+  if (!IsPhotograph(key) || residency_.Ready(key)) return true;
+  residency_.Hurry();  // the show is holding its last frame for it
+  return false;
+}
 
 void DS_DocResManager::FinishPhotograph(const FileKey& key) {
   if (!IsPhotograph(key)) return;

@@ -9,8 +9,19 @@
 #include <exception>
 #include <string>
 
+#include "platform/image/decode_pace.h"
 #include "platform/image/picture_memory.h"
 #include "platform/image/picture_texture.h"
+
+namespace {
+
+// The worker decodes for a millisecond of its own time, then rests for one: at most half a processor,
+// never more than about a millisecond of a frame at a time. A 4000 x 3000 photograph for a 1920 x 1080
+// screen then takes about a second instead of a third of one, and the frames meanwhile stay within a
+// fifth of their usual time, where flat out many took 1.6 to 2 times as long.
+constexpr std::chrono::microseconds kDecodeWork{1000}, kDecodeRest{1000};
+
+}  // namespace
 
 PictureResidency::PictureResidency(Device* device) : device_(device) {
   worker_ = std::jthread([this] { Work(); });
@@ -41,7 +52,8 @@ void PictureResidency::Work() {
     }
     Picture picture;
     try {
-      picture = DecodePictureScaled(job.bytes, job.width, job.height);
+      DecodePace pace(kDecodeWork, kDecodeRest, &hurry_);
+      picture = DecodePictureScaled(job.bytes, job.width, job.height, &pace);
     } catch (const std::exception& error) {  // out of memory, most likely: that picture fails, the show goes on
       picture = PictureError(std::string("decoding failed: ") + error.what());
     }
@@ -133,6 +145,7 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
   if (entry.rowsDone >= level.height) {
     entry.decoded.reset();  // the pixels are on the device now
     entry.ready = true;
+    hurry_ = false;  // whoever still waits for another picture says so again
     // The decoder's buffers and this picture are handed back as they are freed (they are mapped on
     // their own); what the decode left in the heap goes now, in a frame well away from a change.
     ReleaseFreedPictureMemory();
@@ -142,6 +155,7 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
 
 void PictureResidency::Upload(std::size_t budget) {
   Collect();
+  if (hurry_) budget = SIZE_MAX;  // the show is waiting: no frame to keep smooth
   for (const FileKey& key : order_) {
     if (budget == 0) break;
     const auto it = entries_.find(key);
@@ -158,10 +172,13 @@ bool PictureResidency::Ready(const FileKey& key) {
   return it != entries_.end() && it->second.ready;
 }
 
+void PictureResidency::Hurry() { hurry_ = true; }
+
 void PictureResidency::Finish(const FileKey& key) {
   const auto it = entries_.find(key);
   if (it == entries_.end()) return;
   Entry& entry = it->second;
+  Hurry();
   while (!entry.ready) {
     {
       std::unique_lock lock(mutex_);

@@ -6,14 +6,16 @@
 //   Want(key, bytes, size)   decode in the background at that size (nothing when already here or asked)
 //   Upload(budget)           every frame: up to `budget` bytes of decoded rows go to the device
 //   Ready(key)               the texture is complete (or the picture failed)
+//   Hurry()                  the show waits: decode flat out until the next picture is up
 //   Finish(key)              waits for the decode and uploads the rest at once (the first slide)
 //   Release(key)             the texture (kept as the spare, below) and whatever is pending for it go
 // A picture that does not decode gives no texture and one line on stderr; it is not decoded again.
 //
-// Threads: one worker per residency, at a lower priority than the host's so that the frames come first; everything
-// else on the host's thread. The bytes given to Want must stay valid while the residency lives.
+// Threads: one worker per residency, at a lower priority than the host's and resting between short spells
+// of decoding (DecodePace) so that the frames come first; everything else on the host's thread. The bytes given to Want must stay valid while the residency lives.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <utility>
 #include <cstddef>
@@ -41,6 +43,9 @@ class PictureResidency {
   // Uploads up to `budget` bytes of rows of the pictures decoded so far, in the order they were wanted.
   void Upload(std::size_t budget);
   bool Ready(const FileKey& key);
+  // Someone waits for a picture that is not ready: the decodes stop resting (see DecodePace) until the
+  // next picture is up.
+  void Hurry();
   // Blocks until the picture is decoded, then uploads what is left of it.
   void Finish(const FileKey& key);
   void Release(const FileKey& key);
@@ -92,5 +97,8 @@ class PictureResidency {
   std::deque<Job> queue_;                               // guarded by mutex_
   std::map<FileKey, std::pair<std::uint64_t, Picture>> done_;  // guarded by mutex_
   bool paused_ = false, stopping_ = false;              // guarded by mutex_
+  // Set when the show asks for a picture that is not ready: the worker's decodes stop resting (their
+  // pace) until a picture is up.
+  std::atomic<bool> hurry_{false};
   std::jthread worker_;                                 // last, so that it stops before the rest goes
 };

@@ -31,9 +31,10 @@ float FadeValue(float elapsed, float a, float ab, float c) {
   return std::clamp(f, 0.0f, 1.0f);
 }
 
-// Bytes of decoded picture rows that go to the device per frame: a 2304 x 1728 picture in four to five
-// frames, each band a millisecond or two of copying.
-constexpr std::size_t kPictureUploadBytesPerFrame = std::size_t{4} << 20;
+// Bytes of decoded picture rows that go to the device per frame: a 2304 x 1728 picture in sixteen
+// frames, each band under a millisecond of copying (a band of 4 MiB made those frames a third longer).
+// While the show holds its last frame for a picture, the rest goes up at once.
+constexpr std::size_t kPictureUploadBytesPerFrame = std::size_t{1} << 20;
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/image/decode_pace.h"
+
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back here.
@@ -86,7 +88,8 @@ bool JpegSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::ui
   return true;
 }
 
-Picture DecodeJpegAtLeast(std::span<const std::uint8_t> bytes, std::uint32_t min_width, std::uint32_t min_height) {
+Picture DecodeJpegAtLeast(std::span<const std::uint8_t> bytes, std::uint32_t min_width, std::uint32_t min_height,
+                          DecodePace* pace) {
   if (bytes.empty()) return PictureError("no bytes");
   auto decode = std::make_unique<Decode>();
   if (setjmp(decode->error.jump) != 0) {
@@ -108,7 +111,7 @@ Picture DecodeJpegAtLeast(std::span<const std::uint8_t> bytes, std::uint32_t min
   level.width = picture.width;
   level.height = picture.height;
   level.pitch = RowPitch(picture.format, level.width);
-  level.bytes.resize(LevelSize(picture.format, level.width, level.height));
+  ResizePaced(level.bytes, LevelSize(picture.format, level.width, level.height), pace);
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[4];
     for (int i = 0; i < 4; ++i) {
@@ -116,6 +119,7 @@ Picture DecodeJpegAtLeast(std::span<const std::uint8_t> bytes, std::uint32_t min
       rows[i] = level.bytes.data() + row * level.pitch;
     }
     jpeg_read_scanlines(&info, rows, 4);
+    PaceStep(pace);
   }
   jpeg_finish_decompress(&info);
   return std::move(decode->picture);

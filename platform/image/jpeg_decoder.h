@@ -8,11 +8,14 @@
 
 #include "platform/image/picture.h"
 
+class DecodePace;
+
 // The picture as stored (no EXIF orientation), X8R8G8B8, at the smallest of the decoder's scales that is
 // still at least min_width × min_height (the full size when none is smaller). The picture limits are
 // checked on the header before anything is decoded. A file libjpeg cannot read (damaged, CMYK) gives a
-// failed picture with the reason.
-Picture DecodeJpegAtLeast(std::span<const std::uint8_t> bytes, std::uint32_t min_width, std::uint32_t min_height);
+// failed picture with the reason. With a pace, it is stepped every few rows.
+Picture DecodeJpegAtLeast(std::span<const std::uint8_t> bytes, std::uint32_t min_width, std::uint32_t min_height,
+                          DecodePace* pace = nullptr);
 
 // The stored width and height from the header; false when it is not a JPEG libjpeg reads.
 bool JpegSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height);

@@ -111,20 +111,21 @@ PictureExtent PictureHeaderSize(std::span<const std::uint8_t> bytes) {
   return {width, height};
 }
 
-Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height) {
+Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+                            DecodePace* pace) {
   if (bytes.empty()) return PictureError("no bytes");
   if (IsDds(bytes)) return ReadDds(bytes);
   if (IsJpeg(bytes)) {
     const int orientation = ReadExifOrientation(bytes);
     std::uint32_t storedWidth = width, storedHeight = height;
     if (StoredOnItsSide(orientation)) std::swap(storedWidth, storedHeight);
-    Picture picture = DecodeJpegAtLeast(bytes, storedWidth, storedHeight);
+    Picture picture = DecodeJpegAtLeast(bytes, storedWidth, storedHeight, pace);
     // What libjpeg cannot read (CMYK, some damage) stb may still manage.
     if (!picture.ok()) picture = DecodeWithStb(bytes);
     if (!picture.ok()) return picture;
-    picture = ShrinkPicture(std::move(picture), storedWidth, storedHeight);
+    picture = ShrinkPicture(std::move(picture), storedWidth, storedHeight, pace);
     ApplyExifOrientation(picture, orientation);
     return picture;
   }
-  return ShrinkPicture(DecodeWithStb(bytes), width, height);
+  return ShrinkPicture(DecodeWithStb(bytes), width, height, pace);
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class DecodePace;
+
 // Pixel layouts, named like the Direct3D formats they match byte for byte (little-endian words: A8R8G8B8
 // is stored B, G, R, A; V8U8 is U then V, both signed; V16U16 is U then V, signed 16-bit).
 enum class PictureFormat : std::uint8_t {
@@ -92,7 +94,9 @@ PictureExtent PictureHeaderSize(std::span<const std::uint8_t> bytes);
 // worked it out from PictureHeaderSize): JPEG at the smallest of the decoder's reduced sizes that covers
 // it, then shrunk the rest of the way with an area filter, and turned upright by its EXIF orientation;
 // other formats decoded in full and shrunk. A DDS keeps its size and levels. Failure as DecodePicture.
-Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height);
+// With a pace (decode_pace.h), the JPEG decode and the shrinking step it between bands of rows.
+Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+                            DecodePace* pace = nullptr);
 
 // A failed picture with its reason, for the decoders.
 Picture PictureError(std::string message);

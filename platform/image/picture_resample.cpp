@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/image/decode_pace.h"
+
 namespace {
 
 // One target position's share of the source: the first source index and a weight for each index from
@@ -37,7 +39,7 @@ std::vector<Span> Spans(std::uint32_t source, std::uint32_t target) {
 
 }  // namespace
 
-Picture ShrinkPicture(Picture picture, std::uint32_t width, std::uint32_t height) {
+Picture ShrinkPicture(Picture picture, std::uint32_t width, std::uint32_t height, DecodePace* pace) {
   if (!picture.ok() || (picture.format != PictureFormat::A8R8G8B8 && picture.format != PictureFormat::X8R8G8B8)) {
     return picture;
   }
@@ -54,7 +56,7 @@ Picture ShrinkPicture(Picture picture, std::uint32_t width, std::uint32_t height
   level.width = width;
   level.height = height;
   level.pitch = RowPitch(picture.format, width);
-  level.bytes.resize(LevelSize(picture.format, width, height));
+  ResizePaced(level.bytes, LevelSize(picture.format, width, height), pace);
   std::vector<std::uint32_t> across(std::size_t{width} * 4), sum(std::size_t{width} * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
     const Span& down = spansDown[y];
@@ -76,6 +78,7 @@ Picture ShrinkPicture(Picture picture, std::uint32_t width, std::uint32_t height
     }
     std::uint8_t* out = level.bytes.data() + std::size_t{y} * level.pitch;
     for (std::size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<std::uint8_t>(std::min(255u, (sum[i] + 128) >> 8));
+    PaceStep(pace);
   }
   picture.levels.assign(1, std::move(level));
   picture.width = width;

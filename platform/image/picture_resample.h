@@ -7,6 +7,9 @@
 
 #include "platform/image/picture.h"
 
+class DecodePace;
+
 // The picture at width × height (each at most the picture's own side, at least 1). A8R8G8B8 and X8R8G8B8
-// only; other formats, a larger size and a failed picture come back as they were. Level 0 only.
-Picture ShrinkPicture(Picture picture, std::uint32_t width, std::uint32_t height);
+// only; other formats, a larger size and a failed picture come back as they were. Level 0 only. With a
+// pace, it is stepped after every row.
+Picture ShrinkPicture(Picture picture, std::uint32_t width, std::uint32_t height, DecodePace* pace = nullptr);

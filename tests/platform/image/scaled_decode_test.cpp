@@ -2,10 +2,12 @@
 // the EXIF orientation kept.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
 #include "picture_fixtures.h"
+#include "platform/image/decode_pace.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/image/picture.h"
 #include "platform/image/picture_resample.h"
@@ -135,6 +137,30 @@ TEST(ScaledDecode, OtherFormatsAreShrunkAndDamagedOnesFail) {
   Bytes garbage(5000, 0x5A);
   garbage[0] = 0xFF, garbage[1] = 0xD8;
   EXPECT_FALSE(DecodePictureScaled(garbage, 100, 75).ok());
+}
+
+TEST(ScaledDecode, APacedDecodeGivesTheSameBytesAndRestsUnlessHurried) {
+  // A pace that rests at every step: the buffers grow a band at a time and the rows come in spells.
+  for (const Encoding e : {Encoding::Jpeg, Encoding::Png}) {
+    const Bytes file = Encode(Quadrants(800, 600), e);
+    DecodePace pace(std::chrono::microseconds(0), std::chrono::microseconds(0), nullptr);
+    const Picture paced = DecodePictureScaled(file, 460, 345, &pace);
+    const Picture plain = DecodePictureScaled(file, 460, 345);
+    ASSERT_TRUE(paced.ok() && plain.ok()) << Name(e);
+    EXPECT_EQ(paced.width, 460u) << Name(e);
+    EXPECT_EQ(paced.height, 345u) << Name(e);
+    EXPECT_TRUE(paced.levels.front().bytes == plain.levels.front().bytes) << Name(e);
+  }
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> hurry{false};
+  DecodePace resting(std::chrono::microseconds(0), std::chrono::microseconds(20000), &hurry);
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < 3; ++i) resting.Step();
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(60));
+  hurry = true;  // someone waits for the picture: fifty steps without a rest
+  start = Clock::now();
+  for (int i = 0; i < 50; ++i) resting.Step();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(ScaledDecode, ShrinkAveragesWhatEachTexelCovers) {
