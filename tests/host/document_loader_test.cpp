@@ -240,6 +240,22 @@ TEST(DocumentInPlace, AMappedDocumentFilesRecordsReferIntoItAndKeepItMapped) {
   SetCurrentResourceManager(nullptr);
 }
 
+TEST(DocumentInPlace, AFileCutShortWhileMappedReadsAsZerosPastItsNewEndInsteadOfEndingTheProcess) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessaloom-cut-short-test.dds";
+  const std::size_t page = 4096;
+  const std::vector<std::uint8_t> bytes(3 * page, 0xAB);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::shared_ptr<const MappedFile> mapped = MappedFile::Map(file);
+  ASSERT_TRUE(mapped);
+  std::filesystem::resize_file(file, page);  // as another program writing the file over in place would
+  const volatile std::uint8_t* in = mapped->Bytes().data();
+  EXPECT_EQ(in[10], 0xAB);
+  EXPECT_EQ(in[2 * page + 10], 0);  // SIGBUS without the guard
+  EXPECT_EQ(in[page + 1], 0);
+  mapped.reset();
+  std::filesystem::remove(file);
+}
+
 TEST(DocumentInPlace, AFileThatCannotBeMappedSaysWhy) {
   std::string error;
   EXPECT_FALSE(MappedFile::Map("/nonexistent/tessaloom.dds", &error));
