@@ -103,10 +103,12 @@ bool Device::CreateGl() {
   return true;
 }
 
-void Device::ReleaseGl() {
+void Device::ReleaseGl(EffectPrograms programs) {
   for (Texture* t : liveTextures_) t->ReleaseGl();
   for (BufferStorage* b : liveBuffers_) b->ReleaseGl();
-  for (Effect* e : liveEffects_) e->ReleaseGl();
+  if (programs == EffectPrograms::Release) {
+    for (Effect* e : liveEffects_) e->ReleaseGl();
+  }
   LoseDefaultPoolObjects();
   if (fixedFunction_) fixedFunction_->Release();
   if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
@@ -479,7 +481,7 @@ void Device::ProvokeDeviceLoss() {
   if (cooperative_ != Cooperative::Operational) return;
   // Managed textures live in GL alone: bring them into system memory while GL is still there.
   for (Texture* t : liveTextures_) t->SaveCopies();
-  ReleaseGl();
+  ReleaseGl(EffectPrograms::Keep);
   cooperative_ = Cooperative::LostFresh;
 }
 

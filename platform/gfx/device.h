@@ -35,9 +35,11 @@
 //
 // Device loss: ProvokeDeviceLoss() stands in for the screen being taken away. From then on drawing does
 // nothing, TestCooperativeLevel() answers DEVICELOST once and then DEVICENOTRESET, and every GL object
-// is gone. Reset() rebuilds: managed objects come back with their contents; default-pool objects (render targets, dynamic
-// buffers) stay lost for good: Lock fails and drawing skips them until they are made again. Effects
-// rebuild their programs in OnResetDevice() (or on their next Begin()).
+// but the effects' programs is gone. Reset() rebuilds: managed objects come back with their contents;
+// default-pool objects (render targets, dynamic buffers) stay lost for good: Lock fails and drawing skips
+// them until they are made again. Effects keep their programs, as Direct3D keeps shaders through a
+// reset: the GL context outlives the loss, and compiling every program again was the slowest part of a
+// reset on a software renderer, whose compiler kept tens of MiB more after every round of it.
 //
 // Texture memory: a texture's pixels live in GL only. A level has a system-memory copy while it is locked
 // (LockRect reads the level back from GL first when GL holds it), while GL is gone (ProvokeDeviceLoss reads
@@ -326,7 +328,9 @@ class Device {
 
   explicit Device(GlContext& context);
   bool CreateGl();        // device-wide GL objects: vertex array, samplers, white texture, programs
-  void ReleaseGl();       // every GL object, the device's and its resources'
+  // Every GL object, the device's and its resources'; at a loss, the effects' programs stay (below).
+  enum class EffectPrograms { Release, Keep };
+  void ReleaseGl(EffectPrograms programs = EffectPrograms::Release);
   void LoseDefaultPoolObjects();
   bool MakeBackBuffer(UINT width, UINT height);
   void ResetStates();

@@ -337,10 +337,7 @@ HRESULT Effect::End() {
   return D3D_OK;
 }
 
-HRESULT Effect::OnLostDevice() {
-  ReleaseGl();
-  return D3D_OK;
-}
+HRESULT Effect::OnLostDevice() { return D3D_OK; }
 
 HRESULT Effect::OnResetDevice() {
   if (!device_ || !device_->glAlive_) return D3DERR_INVALIDCALL;

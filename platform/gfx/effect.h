@@ -16,8 +16,9 @@
 //   - Between BeginPass and EndPass the device draws with the pass's program instead of its fixed
 //     function; the device's transforms, blending and culling still apply.
 //
-// Device loss: OnLostDevice() drops the GL programs, OnResetDevice() builds them again (Begin() does it
-// too when needed). An effect may outlive its device; it then does nothing.
+// Device loss: the GL programs stay through a loss and reset (see device.h); OnLostDevice() has nothing
+// to drop, OnResetDevice() and Begin() build them when they are missing (an effect made while the device
+// was lost). An effect may outlive its device; it then does nothing.
 #pragma once
 
 #include <cstdint>

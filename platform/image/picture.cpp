@@ -79,11 +79,6 @@ bool IsDds(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::size_t DecodedPictureBytes(std::span<const std::uint8_t> bytes) {
-  if (IsDds(bytes)) return bytes.size();
-  return StbDecodedBytes(bytes);
-}
-
 Picture DecodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return PictureError("no bytes");
   if (IsDds(bytes)) return ReadDds(bytes);

@@ -77,12 +77,6 @@ inline constexpr std::uint64_t kMaxPixelsPerFileByte = 1024;
 // picture has no levels and `error` says why.
 Picture DecodePicture(std::span<const std::uint8_t> bytes);
 
-// About the bytes DecodePicture will give for these file bytes, from the header alone, for planning
-// memory: the picture's pixels × 4 for JPEG, PNG, TGA and BMP (exact), the file's size for DDS (most
-// formats decode as stored; 24-bit ones take a third more). 0 when the header gives no size within the
-// picture limits.
-std::size_t DecodedPictureBytes(std::span<const std::uint8_t> bytes);
-
 // The upright width and height of the picture these file bytes hold, from the header alone (JPEG with its
 // EXIF orientation, PNG, TGA, BMP and DDS); 0 × 0 when the header gives no size within the picture limits.
 struct PictureExtent {

@@ -47,12 +47,6 @@ bool HeaderSize(std::span<const std::uint8_t> bytes, int* width, int* height) {
 
 }  // namespace
 
-std::size_t StbDecodedBytes(std::span<const std::uint8_t> bytes) {
-  int width = 0, height = 0;
-  if (!HeaderSize(bytes, &width, &height)) return 0;
-  return std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-}
-
 bool StbPictureSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) {
   int w = 0, h = 0;
   if (!HeaderSize(bytes, &w, &h)) return false;

@@ -10,9 +10,5 @@
 // EXIF orientation). The size is checked against the picture limits before any pixel is decoded.
 Picture DecodeWithStb(std::span<const std::uint8_t> bytes);
 
-// The bytes DecodeWithStb gives for these file bytes, from the header alone; 0 when the header is not
-// one stb reads or its size is out of the picture limits.
-std::size_t StbDecodedBytes(std::span<const std::uint8_t> bytes);
-
 // The width and height from the header alone, within the picture limits; false otherwise.
 bool StbPictureSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height);

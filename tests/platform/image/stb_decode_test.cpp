@@ -87,11 +87,13 @@ TEST(StbDecode, TheHeaderGivesTheDecodedSizeBeforeDecoding) {
     const Bytes bytes = Encode(Distinct(encoding == Encoding::TgaRle ? 4 : 3), encoding);
     const Picture picture = DecodePicture(bytes);
     ASSERT_TRUE(picture.ok()) << picture.error;
-    EXPECT_EQ(DecodedPictureBytes(bytes), picture.levels[0].bytes.size());
+    const PictureExtent extent = PictureHeaderSize(bytes);
+    EXPECT_EQ(extent.width, picture.width);
+    EXPECT_EQ(extent.height, picture.height);
   }
   Bytes huge = Encode(Distinct(3), Encoding::Png);
   huge[18] = 0x4E, huge[19] = 0x20;  // 20000 wide: out of range, as DecodePicture refuses it
-  for (const Bytes& bytes : {Bytes{}, Bytes{'h', 'e', 'l', 'l', 'o'}, huge}) EXPECT_EQ(DecodedPictureBytes(bytes), 0u);
+  for (const Bytes& bytes : {Bytes{}, Bytes{'h', 'e', 'l', 'l', 'o'}, huge}) EXPECT_EQ(PictureHeaderSize(bytes).width, 0u);
 }
 
 TEST(StbDecode, BytesThatAreNoPictureFailWithAReason) {
