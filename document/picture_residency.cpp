@@ -155,7 +155,6 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
 
 void PictureResidency::Upload(std::size_t budget) {
   Collect();
-  if (hurry_) budget = SIZE_MAX;  // the show is waiting: no frame to keep smooth
   for (const FileKey& key : order_) {
     if (budget == 0) break;
     const auto it = entries_.find(key);

@@ -6,7 +6,7 @@
 //   Want(key, bytes, size)   decode in the background at that size (nothing when already here or asked)
 //   Upload(budget)           every frame: up to `budget` bytes of decoded rows go to the device
 //   Ready(key)               the texture is complete (or the picture failed)
-//   Hurry()                  the show waits: decode flat out until the next picture is up
+//   Hurry()                  the show waits: decode without resting until the next picture is up
 //   Finish(key)              waits for the decode and uploads the rest at once (the first slide)
 //   Release(key)             the texture (kept as the spare, below) and whatever is pending for it go
 // A picture that does not decode gives no texture and one line on stderr; it is not decoded again.

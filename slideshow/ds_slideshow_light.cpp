@@ -33,7 +33,8 @@ float FadeValue(float elapsed, float a, float ab, float c) {
 
 // Bytes of decoded picture rows that go to the device per frame: a 2304 x 1728 picture in sixteen
 // frames, each band under a millisecond of copying (a band of 4 MiB made those frames a third longer).
-// While the show holds its last frame for a picture, the rest goes up at once.
+// Also while the show holds its last frame for a picture: the frame that changes the slide then stays
+// as short as the others.
 constexpr std::size_t kPictureUploadBytesPerFrame = std::size_t{1} << 20;
 
 }  // namespace
