@@ -16,7 +16,9 @@
 //     The same is printed in the process's CPU time per frame (all its threads), which another program
 //     taking a processor from the driver's threads disturbs far less than the wall time: on a shared
 //     machine the wall-time figure is mostly the other programs'. The frames that change the slide are
-//     printed on their own too.
+//     printed on their own too, and the frames near a change split by whether the process did more
+//     than usual in them, and the longest frame in each half second of a slide (the later ones hold no
+//     change), to tell what the change costs from what the machine's other work costs.
 //
 //   photo_album_bench [pictures [display seconds [allocator]]]   (default 40 pictures, 3 s each)
 // allocator: "player" (default) sets the allocator up as the player does (SetUpPictureMemory); "plain"
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -135,6 +138,10 @@ struct Run {
   // The longest frame in each half second of a slide's showing (after the first change), to tell the
   // change's cost from the machine's own spread: the later halves hold no change.
   std::vector<double> worstByHalfSecond;
+  // The frames within 1 s after a change split by what the process did in them: the longest of those
+  // whose CPU time was more than a tenth above the median frame's (the player had more to do), and the
+  // longest of the rest (it had no more to do than usual, so a long one means the machine gave it less).
+  double worstBusier = 0, worstUsual = 0;
 };
 
 // Writes a document of the first `pictures` of the album to a file and gives its path.
@@ -168,6 +175,7 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
   const DS_SlideContainer* shown = nullptr;
   double lastChange = -10.0;
   std::vector<double> worstPerChange, worstCpuPerChange;
+  std::vector<std::pair<double, double>> nearChange;  // wall and CPU time of each frame within 1 s after a change
   const double loop = double(pictures) * display;
   for (;;) {
     const Clock::time_point frameStart = Clock::now();
@@ -204,6 +212,7 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
     if (!worstPerChange.empty() && now - lastChange <= 1.0) {
       worstPerChange.back() = std::max(worstPerChange.back(), frameTime);
       worstCpuPerChange.back() = std::max(worstCpuPerChange.back(), frameCpuTime);
+      nearChange.emplace_back(frameTime, frameCpuTime);
     }
     if (now > loop + 1.5) break;  // the whole loop and the first slide once more
   }
@@ -222,6 +231,10 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
     ratios.push_back(worst / run.medianCpu);
   }
   run.typicalCpuRatio = Median(ratios);
+  for (const auto& [wall, cpu] : nearChange) {
+    double& worst = cpu > 1.1 * run.medianCpu ? run.worstBusier : run.worstUsual;
+    worst = std::max(worst, wall);
+  }
   document = LoadedDocument{};
   mapped.reset();
   std::filesystem::remove(file);
@@ -290,6 +303,9 @@ int main(int argc, char** argv) {
               large.medianCpu * 1e3, large.worstCpuRatio, large.typicalCpuRatio);
   std::printf("  the frames that change the slide: longest %.1f ms, ratio %.2f\n", large.longestChangeFrame * 1e3,
               large.longestChangeFrame / large.medianFrame);
+  std::printf("  within 1 s after a change, the longest frame in which the process's CPU time was more than a "
+              "tenth above the median frame's: %.2f x the median; of the others: %.2f\n",
+              large.worstBusier / large.medianFrame, large.worstUsual / large.medianFrame);
   std::printf("  longest frame by half second of a slide's showing, as a ratio to the median:");
   for (const double worst : large.worstByHalfSecond) std::printf(" %.2f", worst / large.medianFrame);
   std::printf("\n");
