@@ -15,11 +15,11 @@
 
 namespace {
 
-// The worker decodes for a millisecond of its own time, then rests for one: at most half a processor,
-// never more than about a millisecond of a frame at a time. A 4000 x 3000 photograph for a 1920 x 1080
-// screen then takes about a second instead of a third of one, and the frames meanwhile stay within a
-// fifth of their usual time, where flat out many took 1.6 to 2 times as long.
-constexpr std::chrono::microseconds kDecodeWork{1000}, kDecodeRest{1000};
+// The worker decodes for 0.3 ms of its own time, then rests for a millisecond. Measured with the album
+// bench (4000 x 3000 photographs for a 1920 x 1080 screen, llvmpipe on two cores), of the frames drawn
+// while a picture decoded: flat out (0.5 s a picture) one in five took more than 1.5 times the median
+// frame; working 1 ms and resting 1 ms (0.9 s) one in fifty; this (1.2 s) one in two hundred.
+constexpr std::chrono::microseconds kDecodeWork{300}, kDecodeRest{1000};
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 // A software renderer keeps every processor busy while it draws, so a decoder that runs flat out takes
 // its share in slices of several milliseconds, and each frame it lands in takes up to twice as long. The
 // decoders call Step between bands of rows; once the thread has worked for `work` of CPU time since its
-// last rest, Step sleeps for `rest`. The decode then takes longer but no frame loses more than a
-// millisecond or so at a time, and at most work / (work + rest) of one processor in all.
+// last rest, Step sleeps for `rest`. The decode then takes longer but no frame loses more than `work`
+// or so at a time, and at most work / (work + rest) of one processor in all.
 #pragma once
 
 #include <atomic>
