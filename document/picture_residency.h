@@ -11,8 +11,9 @@
 //   Release(key)             the texture (kept as the spare, below) and whatever is pending for it go
 // A picture that does not decode gives no texture and one line on stderr; it is not decoded again.
 //
-// Threads: one worker per residency, at a lower priority than the host's and resting between short spells
-// of decoding (DecodePace) so that the frames come first; everything else on the host's thread. The bytes given to Want must stay valid while the residency lives.
+// Threads: one worker per residency, at a lower priority than the host's and resting between short
+// spells of decoding (DecodePace) so that the frames come first; everything else on the host's thread.
+// The bytes given to Want must stay valid while the residency lives.
 #pragma once
 
 #include <atomic>

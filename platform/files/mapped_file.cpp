@@ -56,7 +56,8 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
       void* at = reinterpret_cast<void*>(address & ~(page - 1));
       if (mmap(at, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
         if (!warned.exchange(true)) {
-          static const char kLine[] = "tessaloom: a document file was cut short while in use; what is gone reads as damaged\n";
+          static const char kLine[] =
+              "tessaloom: a document file was cut short while in use; what is gone reads as damaged\n";
           [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
         }
         return;

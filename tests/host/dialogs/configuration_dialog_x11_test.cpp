@@ -53,7 +53,8 @@ class ConfigurationDialogX11 : public ::testing::Test {
 
   fs::path SettingsFile() const { return config_ / "tessaloom" / "settings.reg"; }
 
-  // Starts the dialog over two made-up monitors and waits for its window.
+  // Starts the dialog over two made-up monitors and waits for its window and its first paint (the window
+  // is mapped before it is drawn, and a busy machine can leave it black for a moment).
   void Open(unsigned long parent = 0, std::map<std::string, std::string> env = {}) {
     env["DISPLAY"] = server_->Name();
     env["XDG_CONFIG_HOME"] = config_.string();
@@ -63,6 +64,7 @@ class ConfigurationDialogX11 : public ::testing::Test {
     window_ = FindWindow(*server_, "Tessaloom", 30);
     ASSERT_NE(window_, 0u) << ReadText(config_ / "log.txt");
     where_ = GeometryOf(*server_, window_);
+    for (int i = 0; i < 200 && Channel(server_->Pixel(where_.x + 4, where_.y + 4), 16) <= 200; ++i) WaitExit(pid_, 0.05);
   }
 
   // Clicks a control of `window`: its middle, or the point `dx`, `dy` pixels in from its top left
