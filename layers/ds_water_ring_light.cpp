@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "document/current.h"
@@ -47,18 +46,6 @@ void main() {
 }
 end
 )";
-
-// Rows of `texels` (texel size `size` bytes, `width` × `height`) into the whole of level 0.
-void Upload(Texture& texture, const void* texels, std::size_t size, unsigned width, unsigned height) {
-  D3DLOCKED_RECT locked{};
-  if (FAILED(texture.LockRect(0, &locked, nullptr, D3DLOCK_DISCARD)) || locked.pBits == nullptr) return;
-  const std::size_t row = size * width;
-  for (unsigned y = 0; y < height; ++y) {
-    std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(locked.Pitch) * y,
-                static_cast<const std::uint8_t*>(texels) + row * y, row);
-  }
-  texture.UnlockRect(0);
-}
 
 }  // namespace
 
@@ -234,7 +221,7 @@ void DS_WaterRingLight::DrawWater(const TexturePtr& texture) {
   WriteRippleSurface(ripples_, points_, RippleLighting{waterWorld_ * waterView, kLightDirection, specular.Result(),
                                                        specularPower.Result()},
                      offsetScale_, texels_);
-  Upload(*surfaceTexture_, texels_.data(), sizeof(D3DCOLOR), ripples_.columns, ripples_.rows);
+  surfaceTexture_->WriteLevelRows(0, 0, ripples_.rows, reinterpret_cast<const std::uint8_t*>(texels_.data()));
 
   device->SetTransform(D3DTS_WORLD, waterWorld_);
   device->SetTransform(D3DTS_VIEW, waterView);

@@ -7,6 +7,18 @@
 #include "tests/slideshow/headless_slide_test.h"
 #include "tools/document_builder.h"
 
+// The show at slide time `time`, drawn over cyan, as read back from the device's back buffer.
+inline FramePixels DrawShowFrame(Device& device, DS_SlideShow_Light& show, float time) {
+  show.Update(time);
+  EXPECT_EQ(device.BeginScene(), D3D_OK);
+  device.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
+  show.Render();
+  device.EndScene();
+  FramePixels frame;
+  EXPECT_EQ(device.ReadSurface(device.GetBackBuffer(), &frame), D3D_OK);
+  return frame;
+}
+
 class DocumentSlideTest : public HeadlessSlideTest {
  protected:
   void LoadDescribed(const DocumentDescription& d) {
@@ -17,17 +29,7 @@ class DocumentSlideTest : public HeadlessSlideTest {
     document_.show->SetPicturePosition(kPictureFit);
   }
 
-  // The show at slide time `time`, drawn over cyan, as read back from the back buffer.
-  FramePixels Frame(float time) {
-    document_.show->Update(time);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
-    document_.show->Render();
-    device_->EndScene();
-    FramePixels frame;
-    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    return frame;
-  }
+  FramePixels Frame(float time) { return DrawShowFrame(*device_, *document_.show, time); }
 
   void ResetDevice() {
     document_.show->ReleaseVolatileResources();

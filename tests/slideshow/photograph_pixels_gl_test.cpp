@@ -21,6 +21,7 @@
 #include "platform/image/image_encoder.h"
 #include "platform/random/random.h"
 #include "slideshow/ds_slideshow_light.h"
+#include "tests/slideshow/document_slide_test.h"
 #include "tools/document_builder.h"
 
 namespace {
@@ -104,16 +105,7 @@ class PhotographPixelsTest : public ::testing::Test {
     return *document_.show;
   }
 
-  FramePixels Frame(float time) {
-    document_.show->Update(time);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0);
-    document_.show->Render();
-    device_->EndScene();
-    FramePixels frame;
-    EXPECT_EQ(device_->ReadSurface(device_->GetBackBuffer(), &frame), D3D_OK);
-    return frame;
-  }
+  FramePixels Frame(float time) { return DrawShowFrame(*device_, *document_.show, time); }
 
   // The size of the texture the slide's picture is on the device with.
   D3DSURFACE_DESC TextureSize(const ds_string& path) {
