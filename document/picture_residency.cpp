@@ -142,6 +142,8 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
     return 0;
   }
   entry.rowsDone += static_cast<std::uint32_t>(rows);
+  // `level` lives in the decoded picture, which the last band frees: count the bytes first.
+  const std::size_t written = rows * level.pitch;
   if (entry.rowsDone >= level.height) {
     entry.decoded.reset();  // the pixels are on the device now
     entry.ready = true;
@@ -150,7 +152,7 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
     // their own); what the decode left in the heap goes now, in a frame well away from a change.
     ReleaseFreedPictureMemory();
   }
-  return rows * level.pitch;
+  return written;
 }
 
 void PictureResidency::Upload(std::size_t budget) {
