@@ -57,12 +57,22 @@ inline std::vector<std::uint8_t> MadeBy(std::string command, const std::string& 
   return made[key] = ReadWhole(out);
 }
 
+// Writes `bytes` into the test folder as `name` and gives its path, quoted for a shell command.
+inline std::string PutFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const std::filesystem::path path = ToolFolder() / name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::string quoted = "'";
+  quoted.append(path.string()).append("'");
+  return quoted;
+}
+
 // The four-quadrant test picture (red | green over blue | white), `width` × `height`, as ImageMagick
 // draws it; `options` go before the output name (e.g. "-orient RightTop").
 inline std::string QuadrantsCommand(int width, int height, const std::string& options = "") {
   const std::string w = std::to_string(width / 2), h = std::to_string(height / 2);
   return "convert -size " + w + "x" + h + " xc:red -size " + w + "x" + h + " xc:lime +append \\( -size " + w + "x" +
-         h + " xc:blue -size " + w + "x" + h + " xc:white +append \\) -append " + options + " OUT";
+         h + " xc:blue -size " + w + "x" + h + " xc:white +append \\) -append +repage " + options + " OUT";
 }
 
 }  // namespace fixtures
