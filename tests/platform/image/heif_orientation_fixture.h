@@ -49,3 +49,4 @@ inline Bytes HeicWithTransform(const Rgba& image, int orientation) {
 }
 
 }  // namespace fixtures
+

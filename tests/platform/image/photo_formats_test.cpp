@@ -14,6 +14,10 @@
 
 using namespace fixtures;
 
+// The HEVC encoder behind libheif (x265), which HeicWithTransform uses, keeps a block of its own until
+// the process ends; the leak checker of a sanitizer build would report it at exit. Only the tests encode.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libx265\n"; }
+
 namespace {
 
 // The stored picture is 64 × 32: red | green over blue | white.
