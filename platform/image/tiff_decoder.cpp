@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/image/decode_pace.h"
 #include "platform/image/picture_level.h"
@@ -87,6 +88,16 @@ std::string Failure(const Source& source, const char* what) {
   return std::string(what) + (source.error.empty() ? "" : ": " + source.error);
 }
 
+// libtiff hands alpha pictures over premultiplied, whether the file stores them so or not; textures
+// keep colour and alpha apart.
+void Unpremultiply(std::vector<std::uint8_t>& bgra) {
+  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+    const unsigned a = bgra[i + 3];
+    if (a == 0 || a == 255) continue;
+    for (std::size_t c = i; c < i + 3; ++c) bgra[c] = static_cast<std::uint8_t>(std::min(255u, (bgra[c] * 255u + a / 2) / a));
+  }
+}
+
 }  // namespace
 
 bool TiffSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) {
@@ -149,5 +160,6 @@ Picture DecodeTiff(std::span<const std::uint8_t> bytes, DecodePace* pace) {
   if (!ok) return PictureError(Failure(source, "TIFF does not decode"));
   // libtiff packs each pixel as R, G, B, A bytes in memory.
   SwapRedBlue(level.bytes.data(), level.bytes.data(), level.bytes.size(), !alpha);
+  if (alpha) Unpremultiply(level.bytes);
   return picture;
 }

@@ -9,8 +9,8 @@
 
 class DecodePace;
 
-// The first picture as stored (its orientation tag not applied), X8R8G8B8, or A8R8G8B8 when it has an
-// alpha sample. The size is checked against the picture limits before anything is decoded, and no
+// The first picture as stored (its orientation tag not applied), X8R8G8B8, or A8R8G8B8 (not
+// premultiplied) when it has an alpha sample. The size is checked against the picture limits before anything is decoded, and no
 // single allocation of libtiff's may exceed the largest picture. With a pace, it is stepped between
 // bands of rows.
 Picture DecodeTiff(std::span<const std::uint8_t> bytes, DecodePace* pace = nullptr);

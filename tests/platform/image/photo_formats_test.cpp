@@ -3,9 +3,13 @@
 // size and at a reduced one, and damaged files give a one-line error rather than a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/image/decode_pace.h"
 #include "platform/image/picture.h"
 #include "platform/image/picture_sniff.h"
 #include "tests/platform/image/heif_orientation_fixture.h"
@@ -42,6 +46,21 @@ std::vector<Photo> PlainPhotos() {
 }
 
 bool HaveTools() { return HaveTool("convert") && HaveTool("heif-enc"); }
+
+// Pixels of `got` that differ from `want`'s: by nothing when opaque; where `want` has alpha, colour may
+// be off by what storing it premultiplied rounds away, and is not compared where alpha is 0.
+std::size_t Mismatches(const Picture& got, const Picture& want) {
+  const Bytes &g = got.levels[0].bytes, &w = want.levels[0].bytes;
+  if (g.size() != w.size()) return std::max(g.size(), w.size()) / 4;
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < g.size(); i += 4) {
+    const int a = w[i + 3];
+    bool same = g[i + 3] == a;
+    for (std::size_t c = i; c < i + 3 && a != 0; ++c) same = same && std::abs(g[c] - w[c]) * a <= 128 + a;
+    wrong += same ? 0 : 1;
+  }
+  return wrong;
+}
 
 std::string OneLine(const Picture& p) { return p.error.find('\n') == std::string::npos ? "" : "several lines"; }
 
@@ -202,5 +221,43 @@ TEST(PhotoFormats, SizeBombsAreRefusedBeforeDecoding) {
     EXPECT_EQ(OneLine(full), "") << full.error;
     const PictureExtent extent = PictureHeaderSize(c.bytes);
     EXPECT_EQ(extent.width * extent.height, 0u);
+  }
+}
+
+TEST(PhotoFormats, LosslessFilesMatchTheirPngPixelForPixel) {
+  // A picture of fine detail, saved as PNG and from it in the lossless layouts of the other formats:
+  // strips of odd heights and tiles (the TIFF reader works in bands of them), a WebP large enough to be
+  // fed to its decoder in several slices. Each must decode to the PNG's bytes, paced or not, and with
+  // alpha keep colour apart from it (libtiff gives it premultiplied).
+  if (!HaveTools()) GTEST_SKIP() << "ImageMagick or heif-enc missing";
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    const std::string look = alpha ? " -alpha set -channel A -fx 'i/w' +channel" : "";
+    const std::string png = alpha ? "detail-a.png" : "detail.png";
+    const Bytes reference = MadeBy("convert -seed 7 -size 300x211 plasma:fractal" + look + " -depth 8 OUT", png);
+    const std::string from = PutFile("from-" + png, reference);
+    const Picture expected = DecodePicture(reference);
+    ASSERT_TRUE(expected.ok()) << expected.error;
+    const Photo photos[] = {
+        {"TIFF, strips of 7 rows, LZW",
+         MadeBy("convert " + from + " -compress LZW -define tiff:rows-per-strip=7 OUT", png + "-strips.tif")},
+        {"TIFF, tiles of 64, deflate",
+         MadeBy("convert " + from + " -compress Zip -define tiff:tile-geometry=64x64 OUT", png + "-tiles.tif")},
+        {"WebP lossless",
+         MadeBy("convert " + from + " -define webp:lossless=true -define webp:exact=true OUT", png + ".webp")},
+    };
+    for (const Photo& photo : photos) {
+      SCOPED_TRACE(photo.name);
+      DecodePace pace(std::chrono::microseconds(0), std::chrono::microseconds(0), nullptr);
+      const Picture plain = DecodePicture(photo.bytes);
+      const Picture paced = DecodePictureScaled(photo.bytes, expected.width, expected.height, &pace);
+      for (const Picture* p : {&plain, &paced}) {
+        ASSERT_TRUE(p->ok()) << p->error;
+        EXPECT_EQ(p->format, expected.format);
+        ASSERT_EQ(p->width, expected.width);
+        ASSERT_EQ(p->height, expected.height);
+        EXPECT_EQ(Mismatches(*p, expected), 0u);
+      }
+    }
   }
 }
