@@ -55,6 +55,10 @@ TEST(PictureSniff, NamesEachFormatMadeByItsEncoder) {
       {"JSON sidecar", Text("{\"title\": \"IMG_0001.JPG\", \"photoTakenTime\": {}}"), PictureFile::None},
       {"AAE sidecar", Text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>"), PictureFile::None},
       {"text named .jpg", Text("not really a photo\n"), PictureFile::None},
+      // A document starts with its header string (FF FE FF, a length, UTF-16 text); its name ends in .dds.
+      {"a document", Bytes{0xFF, 0xFE, 0xFF, 0x0B, 'Z', 0, 'E', 0, 'L', 0, ' ', 0, 'v', 0, ' ', 0, '4', 0, '.', 0,
+                           '0', 0, '.', 0, '0', 0, 0xFF, 0xFE, 0xFF, 0x12, 'D', 0},
+       PictureFile::None},
       {"BM text", Text("BM is how this note starts, and it goes on for a while"), PictureFile::None},
       {"empty", {}, PictureFile::None},
       {"JPEG cut to two bytes", {0xFF, 0xD8}, PictureFile::None},
