@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "layers/background_targets.h"
+#include "layers/background_copy.h"
 #include "particles/ds_glow_effect_ctrl.h"
 #include "particles/particle_geom_array.h"
 #include "slideshow/ds_abobj.h"
