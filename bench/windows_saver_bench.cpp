@@ -72,19 +72,22 @@ int main(int argc, char** argv) {
   }
   DocumentDescription description;
   for (int i = 1; i <= 4; ++i) {
-    const std::vector<std::uint8_t> jpeg = windows_fixture::ReadBytes(pictures + "/picture_" + std::to_string(i) + ".jpg");
+    const std::vector<std::uint8_t> jpeg =
+        windows_fixture::ReadBytes(pictures + "/picture_" + std::to_string(i) + ".jpg");
     if (jpeg.empty()) {
       std::fprintf(stderr, "windows_saver_bench: no picture_%d.jpg in %s\n", i, pictures.c_str());
       return 1;
     }
     const ds_string path = u"picture_" + FromUtf8(std::to_string(i)) + u".jpg";
     description.pictures.push_back({path, i, jpeg});
-    description.slides.push_back({.display = 10, .name = u"Slide", .picturePath = path, .pictureNumber = i, .motion = 1});
+    description.slides.push_back(
+        {.display = 10, .name = u"Slide", .picturePath = path, .pictureNumber = i, .motion = 1});
   }
   const std::vector<std::uint8_t> document = BuildDocument(description);
   const fs::path folder = fs::temp_directory_path() / ("tessaloom-saver-bench-" + std::to_string(::getpid()));
   const fs::path file = folder / "document.dds";
-  const auto saver = windows_fixture::Build(folder, "saver.scr", windows_fixture::Bits::Pe32, {{"DDS", "107", document}});
+  const auto saver =
+      windows_fixture::Build(folder, "saver.scr", windows_fixture::Bits::Pe32, {{"DDS", "107", document}});
   if (!saver) {
     std::fprintf(stderr, "windows_saver_bench: the saver could not be built\n");
     return 1;
@@ -115,12 +118,13 @@ int main(int argc, char** argv) {
     fromSaver.push_back(s);
     ratio.push_back(s / f);
   }
-  std::printf("first frame: document file %.1f ms, Windows saver %.1f ms (medians of %d, %.1f MiB document); ratio "
-              "%.3f (median of the pairs' ratios, from %.3f to %.3f; target <= 1.05); the saver's document read in "
-              "place from the mapped file: %s\n",
-              Median(fromFile), Median(fromSaver), repetitions, static_cast<double>(document.size()) / (1024.0 * 1024.0),
-              Median(ratio), *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
-              allInPlace ? "yes" : "no");
+  std::printf(
+      "first frame: document file %.1f ms, Windows saver %.1f ms (medians of %d, %.1f MiB document); ratio "
+      "%.3f (median of the pairs' ratios, from %.3f to %.3f; target <= 1.05); the saver's document read in "
+      "place from the mapped file: %s\n",
+      Median(fromFile), Median(fromSaver), repetitions, static_cast<double>(document.size()) / (1024.0 * 1024.0),
+      Median(ratio), *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
+      allInPlace ? "yes" : "no");
   SetCurrentResourceManager(nullptr);
   SetCurrentDevice(nullptr);
   fs::remove_all(folder);

@@ -102,8 +102,8 @@ std::optional<ResourceLibrary> ResourceLibrary::FromWindowsModule(std::vector<st
 }
 
 std::span<const std::uint8_t> ResourceLibrary::Find(std::string_view type, std::uint16_t id) const {
-  if (windowsModule_ && type == kResourceTypeRcData) return ours_ ? ours_->Find(type, id) : std::span<const std::uint8_t>{};
   const auto it = index_.find(std::pair<std::string, std::uint16_t>(type, id));
+  // A Windows module's effects are not ours to run (and never indexed): ours stand behind it.
   if (it == index_.end()) return ours_ ? ours_->Find(type, id) : std::span<const std::uint8_t>{};
   return std::span<const std::uint8_t>(bytes_).subspan(it->second.offset, it->second.size);
 }

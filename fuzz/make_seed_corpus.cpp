@@ -1,6 +1,7 @@
 // Writes the fuzz target's seed documents (fuzz/seed_documents.h) and a small Windows saver that carries
-// one into a folder, and when the built-in document's path is given, a small copy of it: the whole document (megabytes of pictures and music) is
-// more than the fuzzer's largest input and would spend every run decoding photographs.
+// one into a folder, and when the built-in document's path is given, a small copy of it: the whole
+// document (megabytes of pictures and music) is more than the fuzzer's largest input and would spend
+// every run decoding photographs.
 //
 //   make_seed_corpus FOLDER [BUILT-IN DOCUMENT]
 #include <algorithm>

@@ -88,10 +88,12 @@ std::span<const std::uint8_t> DocumentInFile(std::span<const std::uint8_t> file)
   std::string damage;
   const std::optional<WindowsModule> module = ReadWindowsModule(file, &damage);
   if (!module) throw WindowsProgramError("damaged Windows program file: " + damage);
-  const ModuleResource* document =
-      module->Find(ResourceName::Text(u"DDS"), ResourceName::Id(static_cast<std::uint16_t>(kDocumentResourceId)));  // kDocumentResourceType
+  const ModuleResource* document = module->Find(ResourceName::Text(u"DDS"),  // kDocumentResourceType
+                                                 ResourceName::Id(static_cast<std::uint16_t>(kDocumentResourceId)));
   if (document == nullptr) throw WindowsProgramError(WithoutDocument(*module));
-  if (document->bytes.empty()) throw WindowsProgramError("a Windows program whose scene document (resource DDS 107) is empty");
+  if (document->bytes.empty()) {
+    throw WindowsProgramError("a Windows program whose scene document (resource DDS 107) is empty");
+  }
   return document->bytes;
 }
 

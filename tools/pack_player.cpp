@@ -38,7 +38,8 @@ int PackPlayer(const PackOptions& options) {
   // A Windows saver is packed with the document it carries, not the Windows program around it.
   try {
     const std::span<const std::uint8_t> carried = DocumentInFile(document);
-    if (carried.data() != document.data()) document.assign(carried.begin(), carried.end());
+    // A copy first: assign() may not take a range of the vector itself.
+    if (carried.data() != document.data()) document = std::vector<std::uint8_t>(carried.begin(), carried.end());
   } catch (const WindowsProgramError& e) {
     return Fail(options.document.string() + ": " + e.what());
   }

@@ -14,8 +14,9 @@
 //
 // FILE (and DOC) is a document, a Windows saver (a program made for Windows that carries its document
 // as the resource "DDS" 107; host/document_loader.h), or a player executable, whose document (the one
-// pack appended, otherwise the built-in one) is then the one meant; told by content, not by name. A document that does not load gives the load error on standard
-// error and exit code 1; a command line that is not understood gives exit code 2.
+// pack appended, otherwise the built-in one) is then the one meant; told by content, not by name. A
+// document that does not load gives the load error on standard error and exit code 1; a command line
+// that is not understood gives exit code 2.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>

@@ -10,10 +10,10 @@ namespace {
 // [SECTION] Layout of the headers (offsets in bytes)
 
 constexpr std::size_t kDosHeaderSize = 64;
-constexpr std::size_t kPeOffsetAt = 0x3C;       // e_lfanew
-constexpr std::size_t kFileHeaderSize = 20;     // after the 4-byte signature "PE\0\0"
-constexpr std::size_t kSectionCountAt = 2;      // in the file header
-constexpr std::size_t kOptionalSizeAt = 16;     // in the file header
+constexpr std::size_t kPeOffsetAt = 0x3C;    // e_lfanew
+constexpr std::size_t kFileHeaderSize = 20;  // after the 4-byte signature "PE\0\0"
+constexpr std::size_t kSectionCountAt = 2;   // in the file header
+constexpr std::size_t kOptionalSizeAt = 16;  // in the file header
 constexpr std::uint16_t kMagicPe32 = 0x10B;
 constexpr std::uint16_t kMagicPe32Plus = 0x20B;
 constexpr std::size_t kMaxDataDirectories = 16;
@@ -157,8 +157,12 @@ class Reader {
     Walk(0, 0, above, {}, {});
   }
 
-  bool InRegion(std::uint64_t at, std::uint64_t size) const { return at <= region_.size() && size <= region_.size() - at; }
-  std::uint16_t RegionU16(std::size_t at) const { return static_cast<std::uint16_t>(region_[at] | region_[at + 1] << 8); }
+  bool InRegion(std::uint64_t at, std::uint64_t size) const {
+    return at <= region_.size() && size <= region_.size() - at;
+  }
+  std::uint16_t RegionU16(std::size_t at) const {
+    return static_cast<std::uint16_t>(region_[at] | region_[at + 1] << 8);
+  }
   std::uint32_t RegionU32(std::size_t at) const {
     return static_cast<std::uint32_t>(RegionU16(at)) | static_cast<std::uint32_t>(RegionU16(at + 2)) << 16;
   }
@@ -183,16 +187,17 @@ class Reader {
       const std::size_t entry = directory + kDirectoryHeaderSize + i * kEntrySize;
       const std::uint32_t nameField = RegionU32(entry);
       const std::uint32_t target = RegionU32(entry + 4);
-      const ResourceName key = (nameField & kHighBit) != 0 ? ReadName(nameField & ~kHighBit, kLevel[static_cast<std::size_t>(level)])
-                                                           : ResourceName::Id(static_cast<std::uint16_t>(nameField));
+      const ResourceName key = (nameField & kHighBit) != 0
+                                   ? ReadName(nameField & ~kHighBit, kLevel[static_cast<std::size_t>(level)])
+                                   : ResourceName::Id(static_cast<std::uint16_t>(nameField));
       if (level < kLanguageLevel) {
         if ((target & kHighBit) == 0) throw Damaged("a resource lies where a directory belongs");
         const std::uint32_t sub = target & ~kHighBit;
         if (std::find(above.begin(), above.end(), sub) != above.end()) {
           throw Damaged("the resource directory loops back into itself");
         }
-        if (level == 0) Walk(1, sub, above, key, {});
-        else Walk(2, sub, above, type, key);
+        // Below a type come its names; below a name, its languages.
+        Walk(level + 1, sub, above, level == 0 ? key : type, level == 0 ? ResourceName{} : key);
       } else {
         if ((target & kHighBit) != 0) throw Damaged("the resource directory is nested deeper than three levels");
         AddResource(type, name, key.named ? 0 : key.id, target);
@@ -213,9 +218,12 @@ class Reader {
     return name;
   }
 
-  void AddResource(const ResourceName& type, const ResourceName& name, std::uint16_t language, std::uint32_t dataEntry) {
+  void AddResource(const ResourceName& type, const ResourceName& name, std::uint16_t language,
+                   std::uint32_t dataEntry) {
     const std::string label = "resource " + std::string(type.named ? "" : "#") + type.Label() + " " + name.Label();
-    if (!InRegion(dataEntry, kDataEntrySize)) throw Damaged("the entry of " + label + " lies outside the resource section");
+    if (!InRegion(dataEntry, kDataEntrySize)) {
+      throw Damaged("the entry of " + label + " lies outside the resource section");
+    }
     const std::uint32_t rva = RegionU32(dataEntry);
     const std::uint32_t size = RegionU32(dataEntry + 4);
     ModuleResource resource{type, name, language, rva, {}};

@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxResourceEntries = 1u << 20;  // directory entri
 
 // A type, a name or an id in the resource directory: an integer id, or a text ("DDS").
 struct ResourceName {
-  bool named = false;   // true: `text` counts; false: `id` does
+  bool named = false;  // true: `text` counts; false: `id` does
   std::uint16_t id = 0;
   std::u16string text;
 
@@ -45,8 +45,8 @@ struct ModuleResource {
   ResourceName type;
   ResourceName name;
   std::uint16_t language = 0;
-  std::uint32_t rva = 0;               // of the first byte, as the program's image addresses it
-  std::span<const std::uint8_t> bytes; // inside the bytes the module was read from
+  std::uint32_t rva = 0;                // of the first byte, as the program's image addresses it
+  std::span<const std::uint8_t> bytes;  // inside the bytes the module was read from
 };
 
 struct WindowsModule {

@@ -106,7 +106,7 @@ TEST_F(StorePictures, AWindowsModuleInTheDataFolderGivesItsPictures) {
   using windows_fixture::Bits;
   if (!windows_fixture::HaveTools(Bits::Pe32)) GTEST_SKIP() << "no mingw-w64 binutils (setup/packages.txt)";
   const auto module = windows_fixture::Build(data_.Path() / "build", "common_res.dll", Bits::Pe32,
-                                             {{"DDS", "7", Png(8, 8)}, {"DDS", "62", Png(16, 4)}, {"RCDATA", "63", {1, 2}}});
+                                             {{"DDS", "7", Png(8, 8)}, {"DDS", "62", Png(16, 4)}, {"RCDATA", "63", {1}}});
   ASSERT_TRUE(module);
   std::filesystem::copy_file(*module, data_.Path() / "common_res.dll");
   DS_DocResManager store(device_.get());

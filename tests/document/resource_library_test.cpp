@@ -168,7 +168,8 @@ TEST_F(DataFolderSearch, AWindowsModuleGivesItsPicturesAndOurLibraryItsEffects) 
   ASSERT_TRUE(module);
   const Bytes moduleBytes = windows_fixture::ReadBytes(*module);
   const std::vector<LibraryEntry> ourEntries = {{"DDS", 5, {1}}, {"DDS", 6, {6}}, {"RCDATA", 63, {'o', 'u', 'r'}}};
-  const auto ours = std::make_shared<const ResourceLibrary>(*ResourceLibrary::FromBytes(WriteResourceLibrary(ourEntries)));
+  const auto ours =
+      std::make_shared<const ResourceLibrary>(*ResourceLibrary::FromBytes(WriteResourceLibrary(ourEntries)));
   const auto bytes = [](const ResourceLibrary& library, std::string_view type, std::uint16_t id) {
     const auto found = library.Find(type, id);
     return Bytes(found.begin(), found.end());

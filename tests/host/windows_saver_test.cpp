@@ -30,8 +30,8 @@ class WindowsSaverTest : public ::testing::TestWithParam<Bits> {
  protected:
   void SetUp() override {
     if (!windows_fixture::HaveTools(GetParam())) GTEST_SKIP() << "no mingw-w64 binutils (setup/packages.txt)";
-    folder_ = fs::temp_directory_path() / ("tessaloom-saver-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(static_cast<int>(GetParam())));
+    folder_ = fs::temp_directory_path() /
+              ("tessaloom-saver-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())));
     SetCurrentResourceManager(nullptr);
   }
   void TearDown() override {
@@ -64,7 +64,8 @@ TEST_P(WindowsSaverTest, ProgramsThatGiveNoDocumentSayWhyInOneLine) {
   const Bytes document = TwoSlides();
   const auto saver = windows_fixture::Build(folder_, "saver.scr", GetParam(), {{"DDS", "107", document}});
   ASSERT_TRUE(saver);
-  std::vector<windows_fixture::ProgramCase> cases = windows_fixture::DamagedPrograms(windows_fixture::ReadBytes(*saver), document);
+  std::vector<windows_fixture::ProgramCase> cases =
+      windows_fixture::DamagedPrograms(windows_fixture::ReadBytes(*saver), document);
   const std::vector<windows_fixture::ProgramCase> whole = windows_fixture::ProgramsWithoutDocument(folder_, GetParam());
   ASSERT_FALSE(whole.empty());
   cases.insert(cases.end(), whole.begin(), whole.end());

@@ -29,9 +29,8 @@ Bytes OneSlide() {
 class ToolFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tessaloom-saver-tool-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("tessaloom-saver-tool-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -74,7 +73,8 @@ TEST_P(WindowsSaverToolTest, DumpExtractAndPackTakeTheDocumentTheSaverCarries) {
   const fs::path packed = folder_ / "my-saver";
   const ToolRun pack = Doc("pack '" + saver->string() + "' -o '" + packed.string() + "' --player " + TESSALOOM_PLAYER);
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
-  EXPECT_LT(fs::file_size(packed), fs::file_size(TESSALOOM_PLAYER) + document.size() + 64) << "the document, not the program";
+  EXPECT_LT(fs::file_size(packed), fs::file_size(TESSALOOM_PLAYER) + document.size() + 64)
+      << "the document, not the program";
   EXPECT_EQ(Doc("dump '" + packed.string() + "'").out, fromFile.out);
 }
 
@@ -84,7 +84,8 @@ TEST_F(ToolFolderTest, ProgramsThatGiveNoDocumentGetOneLineAndExitOneAndNothingI
   const Bytes document = OneSlide();
   const auto saver = windows_fixture::Build(folder_, "saver.scr", Bits::Pe32, {{"DDS", "107", document}});
   ASSERT_TRUE(saver);
-  std::vector<windows_fixture::ProgramCase> cases = windows_fixture::DamagedPrograms(windows_fixture::ReadBytes(*saver), document);
+  std::vector<windows_fixture::ProgramCase> cases =
+      windows_fixture::DamagedPrograms(windows_fixture::ReadBytes(*saver), document);
   const std::vector<windows_fixture::ProgramCase> whole = windows_fixture::ProgramsWithoutDocument(folder_, Bits::Pe32);
   ASSERT_FALSE(whole.empty());
   cases.insert(cases.end(), whole.begin(), whole.end());
@@ -96,7 +97,8 @@ TEST_F(ToolFolderTest, ProgramsThatGiveNoDocumentGetOneLineAndExitOneAndNothingI
     const std::string quoted = "'" + program.string() + "'";
     const std::string outQuoted = "'" + out.string() + "'";
     for (const std::string& command :
-         {std::string(TESSALOOM_DOC) + " dump " + quoted, std::string(TESSALOOM_DOC) + " extract " + quoted + " " + outQuoted,
+         {std::string(TESSALOOM_DOC) + " dump " + quoted,
+          std::string(TESSALOOM_DOC) + " extract " + quoted + " " + outQuoted,
           std::string(TESSALOOM_DOC) + " pack " + quoted + " -o " + outQuoted + " --player " + TESSALOOM_PLAYER,
           std::string(TESSALOOM_PLAYER) + " " + quoted + " --render " + outQuoted + " --frames 1 --size 64x64"}) {
       SCOPED_TRACE(command);

@@ -33,8 +33,8 @@ class WindowsModuleTest : public ::testing::TestWithParam<Bits> {
  protected:
   void SetUp() override {
     if (!windows_fixture::HaveTools(GetParam())) GTEST_SKIP() << "no mingw-w64 binutils (setup/packages.txt)";
-    folder_ = fs::temp_directory_path() / ("tessaloom-pe-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(static_cast<int>(GetParam())));
+    folder_ = fs::temp_directory_path() /
+              ("tessaloom-pe-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())));
     const auto built = windows_fixture::Build(folder_, "saver.scr", GetParam(), Resources());
     ASSERT_TRUE(built);
     program_ = *built;
@@ -60,9 +60,11 @@ TEST_P(WindowsModuleTest, ListsWhatWrestoolLists) {
   EXPECT_EQ(module->pe32Plus, GetParam() == Bits::Pe32Plus);
   EXPECT_TRUE(module->hasResourceDirectory);
   EXPECT_TRUE(module->packerSections.empty());
-  using Row = std::tuple<std::string, std::string, unsigned, unsigned long, unsigned long>;  // type, name, language, RVA, size
+  using Row =
+      std::tuple<std::string, std::string, unsigned, unsigned long, unsigned long>;  // type, name, language, RVA, size
   std::set<Row> ours;
-  for (const ModuleResource& r : module->resources) ours.insert({Quoted(r.type), Quoted(r.name), r.language, r.rva, r.bytes.size()});
+  for (const ModuleResource& r : module->resources)
+    ours.insert({Quoted(r.type), Quoted(r.name), r.language, r.rva, r.bytes.size()});
   EXPECT_EQ(ours.size(), Resources().size());
 
   if (std::system("command -v wrestool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no wrestool (icoutils)";
@@ -111,7 +113,7 @@ TEST_P(WindowsModuleTest, DamagedProgramsAreRefusedWithWhatIsWrong) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
   // Every length of the headers and the directory ends in an answer, never a read past the bytes.
-  for (std::size_t length = 0; length < bytes_.size(); length += 7) {
+  for (std::size_t length = 0; length < bytes_.size(); ++length) {
     std::string error;
     (void)ReadWindowsModule(std::span(bytes_).first(length), &error);
   }

@@ -36,19 +36,21 @@ std::string BitsName(const ParamInfo& param) {
 
 // Whether the binutils for `bits` are installed (setup/packages.txt lists them).
 inline bool HaveTools(Bits bits) {
-  return std::system(("command -v " + Tool(bits, "windres") + " >/dev/null 2>&1 && command -v " + Tool(bits, "ld") +
-                      " >/dev/null 2>&1").c_str()) == 0;
+  const std::string command =
+      "command -v " + Tool(bits, "windres") + " >/dev/null 2>&1 && command -v " + Tool(bits, "ld") + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 // Builds `folder`/`name` holding `resources`; nothing when a tool fails (its output goes to stderr).
-inline std::optional<std::filesystem::path> Build(const std::filesystem::path& folder, const std::string& name, Bits bits,
-                                                  const std::vector<Resource>& resources) {
+inline std::optional<std::filesystem::path> Build(const std::filesystem::path& folder, const std::string& name,
+                                                  Bits bits, const std::vector<Resource>& resources) {
   std::filesystem::create_directories(folder);
   std::ofstream script(folder / (name + ".rc"));
   for (std::size_t i = 0; i < resources.size(); ++i) {
     const std::string file = name + "." + std::to_string(i) + ".bin";
     std::ofstream(folder / file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(resources[i].bytes.data()), static_cast<std::streamsize>(resources[i].bytes.size()));
+        .write(reinterpret_cast<const char*>(resources[i].bytes.data()),
+               static_cast<std::streamsize>(resources[i].bytes.size()));
     script << resources[i].name << ' ' << resources[i].type << " \"" << file << "\"\n";
   }
   script.close();
@@ -65,7 +67,8 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
 }
 
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // [SECTION] Damaged programs
@@ -129,7 +132,7 @@ inline std::vector<ProgramCase> DamagedPrograms(const Bytes& good, const Bytes& 
   const auto cut = [&](const char* name, std::size_t size, const char* message) {
     cases.push_back({name, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)), message});
   };
-  const auto changed = [&](const char* name, auto change, const char* message) {
+  const auto changed = [&](const char* name, const char* message, auto change) {
     Bytes bytes = good;
     change(bytes);
     cases.push_back({name, std::move(bytes), message});
@@ -141,10 +144,10 @@ inline std::vector<ProgramCase> DamagedPrograms(const Bytes& good, const Bytes& 
   cut("cut in the section table", l.sections + 40 * l.sectionCount - 20, "the section table is cut short");
   cut("cut after the section table", l.sections + 40 * l.sectionCount, "is cut short");
   cut("cut in the resource section", root + 40, "section .rsrc is cut short");
-  changed("no PE signature", [](Bytes& b) { b[U32At(b, 0x3C)] = 'X'; }, "no PE signature");
-  changed("unknown optional header", [&](Bytes& b) { PutU16(b, l.optional, 0x999); }, "unknown optional header magic");
-  changed("resource directory outside every section", [&](Bytes& b) { PutU32(b, l.resourceDataDirectory, 0x7FFF0000); },
-          "lies outside every section");
+  changed("no PE signature", "no PE signature", [](Bytes& b) { b[U32At(b, 0x3C)] = 'X'; });
+  changed("unknown optional header", "unknown optional header magic", [&](Bytes& b) { PutU16(b, l.optional, 0x999); });
+  changed("resource directory outside every section", "lies outside every section",
+          [&](Bytes& b) { PutU32(b, l.resourceDataDirectory, 0x7FFF0000); });
   // The data entry of DDS 107: its RVA and size, found by the document's place in the section.
   const std::size_t documentAt =
       static_cast<std::size_t>(std::search(good.begin(), good.end(), document.begin(), document.end()) - good.begin());
@@ -154,17 +157,17 @@ inline std::vector<ProgramCase> DamagedPrograms(const Bytes& good, const Bytes& 
          !(U32At(good, dataEntry) == documentRva && U32At(good, dataEntry + 4) == document.size())) {
     dataEntry += 4;
   }
-  changed("document outside every section", [&](Bytes& b) { PutU32(b, dataEntry, 0x7FFF0000); },
-          "resource DDS 107 (RVA 0x7FFF0000) lies outside every section");
-  changed("document past the end of its section", [&](Bytes& b) { PutU32(b, dataEntry + 4, 0x100000); },
-          "runs past the end of section .rsrc");
+  changed("document outside every section", "resource DDS 107 (RVA 0x7FFF0000) lies outside every section",
+          [&](Bytes& b) { PutU32(b, dataEntry, 0x7FFF0000); });
+  changed("document past the end of its section", "runs past the end of section .rsrc",
+          [&](Bytes& b) { PutU32(b, dataEntry + 4, 0x100000); });
   // The root's first entry is the type "DDS" (named entries come first).
-  changed("directory that loops", [&](Bytes& b) { PutU32(b, root + 16 + 4, 0x80000000u); }, "loops back into itself");
-  changed("huge entry count", [&](Bytes& b) { PutU16(b, root + 14, 0xFFFF); }, "does not fit in its section");
-  changed("named type with a damaged name", [&](Bytes& b) { PutU32(b, root + 16, 0xFFFFFFF0u); },
-          "the name of a resource type runs out of the resource section");
-  changed("resource where a directory belongs", [&](Bytes& b) { PutU32(b, root + 16 + 4, U32At(b, root + 16 + 4) & 0x7FFFFFFFu); },
-          "a resource lies where a directory belongs");
+  changed("directory that loops", "loops back into itself", [&](Bytes& b) { PutU32(b, root + 16 + 4, 0x80000000u); });
+  changed("huge entry count", "does not fit in its section", [&](Bytes& b) { PutU16(b, root + 14, 0xFFFF); });
+  changed("named type with a damaged name", "the name of a resource type runs out of the resource section",
+          [&](Bytes& b) { PutU32(b, root + 16, 0xFFFFFFF0u); });
+  changed("resource where a directory belongs", "a resource lies where a directory belongs",
+          [&](Bytes& b) { PutU32(b, root + 16 + 4, U32At(b, root + 16 + 4) & 0x7FFFFFFFu); });
   return cases;
 }
 
