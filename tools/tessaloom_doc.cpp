@@ -5,7 +5,10 @@
 //                                             and DIR/scene.json that names them, which build takes back
 //   tessaloom-doc build SCENE.json -o DOC      a document from a scene description (scene_builder.h,
 //                                             docs/scene-format.md)
-//   tessaloom-doc build DIR -o DOC             a document of every picture in DIR (picture_folder.h)
+//   tessaloom-doc build DIR -o DOC [--duration S] [--fade S] [--zoom PERCENT] [--no-motion]
+//                     [--order name|date|shuffle] [--music DIR]
+//                                             a document of every picture in the tree under DIR
+//                                             (picture_folder.h), shown as tessaloom --pictures shows it
 //   tessaloom-doc pack DOC -o PROGRAM [--player P]
 //                                             a copy of the player (the tessaloom beside this program,
 //                                             or P) that plays DOC as its own document (pack_player.h)
@@ -15,6 +18,7 @@
 // error and exit code 1; a command line that is not understood gives exit code 2.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -28,6 +32,7 @@
 #include "document/load_error.h"
 #include "host/document_loader.h"
 #include "resources/appended_document.h"
+#include "tools/photo_show_options.h"
 #include "resources/resource_scan.h"
 #include "resources/string_table.h"
 #include "tools/document_json.h"
@@ -86,13 +91,14 @@ int Dump(const std::string& path, const std::string& extractDir) {
   return 0;
 }
 
-int Build(const std::string& scenePath, const std::string& output) {
+int Build(const std::string& scenePath, const std::string& output, const PhotoShowOptions& photo, bool photoGiven) {
   try {
     std::error_code ec;
     if (std::filesystem::is_directory(scenePath, ec)) {
-      WriteFileWhole(output, BuildSceneDocument(PictureFolderScene(scenePath, false), scenePath));
+      WriteFileWhole(output, BuildSceneDocument(PictureFolderScene(scenePath, photo), scenePath));
       return 0;
     }
+    if (photoGiven) throw SceneError("the photo show options go with a folder of pictures");
     std::ifstream in(scenePath);
     if (!in) throw SceneError("cannot read " + scenePath);
     nlohmann::ordered_json scene;
@@ -124,6 +130,21 @@ int main(int argc, char** argv) {
   CLI::App* build = app.add_subcommand("build", "Write a document from a JSON scene description or a folder of pictures");
   build->add_option("SCENE", file, "The scene description (docs/scene-format.md), or a folder of pictures")->required();
   build->add_option("-o,--output", output, "The document to write")->required();
+  // A folder's slides, as the player shows the folder (--position is the player's alone: it is a
+  // setting of whoever watches, not of the document).
+  PhotoShowOptions photo;
+  std::string photoError;
+  for (const char* name : {"duration", "fade", "zoom", "order"}) {
+    build->add_option_function<std::string>(
+        std::string("--") + name,
+        [&photo, &photoError, name](const std::string& value) {
+          if (std::string why = SetPhotoOption(photo, name, value); !why.empty()) photoError = why;
+        },
+        "For a folder: as tessaloom --pictures takes it");
+  }
+  build->add_flag_callback("--no-motion", [&photo] { photo.motion = false; }, "For a folder: pictures stand still");
+  build->add_option_function<std::string>("--music", [&photo](const std::string& dir) { photo.music = dir; },
+                                          "For a folder: the tracks in this folder, in a loop");
   PackOptions packOptions;
   CLI::App* pack = app.add_subcommand("pack", "Write a copy of the player that plays DOC as its own document");
   pack->add_option("DOC", packOptions.document, "The document to carry")->required();
@@ -141,6 +162,13 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   if (pack->parsed()) return PackPlayer(packOptions);
+  if (!photoError.empty()) {
+    std::fprintf(stderr, "tessaloom-doc: %s\n", photoError.c_str());
+    return 2;
+  }
   RegisterDocumentClasses();
-  return build->parsed() ? Build(file, output) : Dump(file, extractDir);
+  const bool photoGiven = std::any_of(build->get_options().begin(), build->get_options().end(), [](const CLI::Option* o) {
+    return o->count() > 0 && o->get_name() != "-o,--output" && o->get_name() != "SCENE" && o->get_name() != "--help";
+  });
+  return build->parsed() ? Build(file, output, photo, photoGiven) : Dump(file, extractDir);
 }

@@ -159,7 +159,7 @@ TEST(CommandLine, LongNamesFilesAndFolders) {
   EXPECT_EQ(p.line.mode, SaverMode::Full);
   p = ParseCommandLine({"--pictures", "/tmp", "--shuffle"}, nullptr);
   EXPECT_EQ(p.line.pictures, "/tmp");
-  EXPECT_TRUE(p.line.shuffle);
+  EXPECT_EQ(p.line.photo.order, PhotoOrder::Shuffle);
   EXPECT_TRUE(ParseCommandLine({"--verbose", "/t"}, nullptr).line.verbose);
   std::remove(file.c_str());
 
