@@ -2,12 +2,9 @@
 
 #include <glob.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <string_view>
 
 #include "platform/image/picture_sniff.h"
 #include "tools/picture_listing.h"
@@ -16,13 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string LowerEnding(const fs::path& file) {
-  std::string ending = file.extension().string();
-  std::transform(ending.begin(), ending.end(), ending.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-  return ending;
-}
 
 // Why the file is no picture the player can show; empty when it is one.
 std::string FileProblem(const fs::path& file) {
@@ -36,28 +26,12 @@ std::string FileProblem(const fs::path& file) {
   return PictureProblem(bytes);
 }
 
-// The music folder's tracks by path, hidden ones left out.
+// The music folder's tracks by path.
 nlohmann::ordered_json MusicTracks(const fs::path& folder) {
-  static constexpr std::array<std::string_view, 10> kEndings = {".mp3", ".ogg", ".oga", ".opus", ".wav",
-                                                                ".flac", ".wma", ".mid", ".midi", ".m4a"};
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw SceneError(folder.string() + ": not a folder of music tracks");
-  std::vector<fs::path> tracks;
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.empty() && name.front() == '.') {
-      if (it->is_directory(ec)) it.disable_recursion_pending();
-      continue;
-    }
-    const std::string ending = LowerEnding(it->path());
-    if (it->is_regular_file(ec) && std::find(kEndings.begin(), kEndings.end(), ending) != kEndings.end()) {
-      tracks.push_back(fs::absolute(it->path()));
-    }
-  }
-  std::sort(tracks.begin(), tracks.end());
   nlohmann::ordered_json audio = nlohmann::ordered_json::array();
-  for (const fs::path& track : tracks) audio.push_back({{"source", track.string()}});
+  for (const fs::path& track : ListMusicTracks(folder)) audio.push_back({{"source", fs::absolute(track).string()}});
   return audio;
 }
 

@@ -22,13 +22,6 @@ constexpr std::array<std::string_view, 34> kNeverPictures = {
     ".mp4", ".mov", ".m4v", ".avi", ".mkv", ".webm", ".wmv", ".mpg", ".mpeg", ".mts", ".m2ts", ".3gp",
     ".mp3", ".m4a", ".wav", ".ogg", ".flac", ".zip", ".exe", ".scr", ".pto", ".lrv"};
 
-std::string LowerEnding(const fs::path& name) {
-  std::string ending = name.extension().string();
-  std::transform(ending.begin(), ending.end(), ending.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-  return ending;
-}
-
 using FolderId = std::pair<dev_t, ino_t>;
 
 struct Walk {
@@ -63,6 +56,34 @@ struct Walk {
 };
 
 }  // namespace
+
+std::string LowerEnding(const fs::path& name) {
+  std::string ending = name.extension().string();
+  std::transform(ending.begin(), ending.end(), ending.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+  return ending;
+}
+
+std::vector<fs::path> ListMusicTracks(const fs::path& folder) {
+  static constexpr std::array<std::string_view, 10> kEndings = {".mp3", ".ogg", ".oga", ".opus", ".wav",
+                                                                ".flac", ".wma", ".mid", ".midi", ".m4a"};
+  std::vector<fs::path> tracks;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name.front() == '.') {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ending = LowerEnding(it->path());
+    if (it->is_regular_file(ec) && std::find(kEndings.begin(), kEndings.end(), ending) != kEndings.end()) {
+      tracks.push_back(it->path());
+    }
+  }
+  std::sort(tracks.begin(), tracks.end());
+  return tracks;
+}
 
 bool MayBePictureName(const fs::path& name) {
   const std::string file = name.filename().string();

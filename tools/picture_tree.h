@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 struct TreeFile {
   std::filesystem::path path;  // the root joined with the names down to the file
@@ -23,6 +25,13 @@ struct TreeFile {
 // True when a file of this name is worth reading to see whether it is a picture: not hidden and not of
 // an ending that is never a picture.
 bool MayBePictureName(const std::filesystem::path& name);
+
+// A file name's ending from its last '.', in lower case (ASCII): ".jpg".
+std::string LowerEnding(const std::filesystem::path& name);
+
+// The music tracks (MP3, OGG, Opus, WAV, FLAC, WMA, MIDI, M4A by their endings) in the tree under
+// `folder`, hidden files and folders left out, by path.
+std::vector<std::filesystem::path> ListMusicTracks(const std::filesystem::path& folder);
 
 // Whether a file's name says it is a photograph (.jpg, .png, .webp, .heic and the like): a file so
 // named that turns out to be no picture is worth a line, where README or a document built into the

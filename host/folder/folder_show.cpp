@@ -1,11 +1,8 @@
 #include "host/folder/folder_show.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <string_view>
 #include <vector>
 
 #include "document/current.h"
@@ -14,6 +11,7 @@
 #include "platform/audio/audio_player.h"
 #include "platform/image/picture_sniff.h"
 #include "slideshow/ds_slideshow_light.h"
+#include "tools/picture_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -22,35 +20,11 @@ namespace {
 // A music track larger than this is not one: it would be held whole while it plays.
 constexpr std::uintmax_t kLargestTrack = std::uintmax_t{256} << 20;
 
-std::string LowerEnding(const fs::path& file) {
-  std::string ending = file.extension().string();
-  std::transform(ending.begin(), ending.end(), ending.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-  return ending;
-}
-
 // The music folder's tracks, by path, read one at a time when their turn comes; a track that cannot be
 // read or played is passed over, and a round where none plays ends the music.
 class FolderMusic {
  public:
-  explicit FolderMusic(const fs::path& folder) {
-    static constexpr std::array<std::string_view, 10> kEndings = {".mp3", ".ogg", ".oga", ".opus", ".wav",
-                                                                  ".flac", ".wma", ".mid", ".midi", ".m4a"};
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (!name.empty() && name.front() == '.') {
-        if (it->is_directory(ec)) it.disable_recursion_pending();
-        continue;
-      }
-      const std::string ending = LowerEnding(it->path());
-      if (it->is_regular_file(ec) && std::find(kEndings.begin(), kEndings.end(), ending) != kEndings.end()) {
-        tracks_.push_back(it->path());
-      }
-    }
-    std::sort(tracks_.begin(), tracks_.end());
-  }
+  explicit FolderMusic(const fs::path& folder) : tracks_(ListMusicTracks(folder)) {}
 
   void StartNext(AudioPlayer& player, int millibels) {
     player.SetVolume(millibels);

@@ -289,13 +289,21 @@ TEST(SceneBuild, FoldersPathsAndPatternsMakeSlides) {
   Write(dir / "pictures" / "more" / "d-cut.jpg", std::string("\xFF\xD8\xFF\xE0 a JPEG that ends at once"));
   Write(dir / "pictures" / "more" / "e.jpg", std::string("text, named as a photograph"));
   Write(dir / "pictures" / "more" / "c.xmp", std::string("<x:xmpmeta/>"));
+  fs::create_directories(dir / "music" / "a");
+  Write(dir / "music" / "b.wav", music_test::SineWav(440.0, 0.5, 0.1));
+  Write(dir / "music" / "a" / "a.wav", music_test::SineWav(660.0, 0.5, 0.1));
+  Write(dir / "music" / "notes.txt", std::string("not a track"));
   const ToolRun options = Tool(dir, "build '" + (dir / "pictures").string() + "' -o '" + (dir / "options.dds").string() +
-                                        "' --duration 3 --fade 0 --zoom 150 --no-motion --order name");
+                                        "' --duration 3 --fade 0 --zoom 150 --no-motion --order name --music '" +
+                                        (dir / "music").string() + "'");
   ASSERT_EQ(options.exitCode, 0) << options.err;
   EXPECT_EQ(std::count(options.err.begin(), options.err.end(), '\n'), 2) << options.err;
   EXPECT_NE(options.err.find("d-cut.jpg"), std::string::npos) << options.err;
   EXPECT_NE(options.err.find("e.jpg"), std::string::npos) << options.err;
-  const auto optioned = nlohmann::json::parse(Tool(dir, "dump '" + (dir / "options.dds").string() + "'").out)["slides"];
+  const auto optionedDump = nlohmann::json::parse(Tool(dir, "dump '" + (dir / "options.dds").string() + "'").out);
+  ASSERT_EQ(optionedDump["audio"].size(), 2u);  // the tracks of the music folder, by path
+  EXPECT_EQ(optionedDump["audio"][0]["file"], "a.wav");
+  const auto optioned = optionedDump["slides"];
   ASSERT_EQ(optioned.size(), 3u);
   for (const auto& slide : optioned) {
     EXPECT_EQ(slide["fadeIn"], 0);
