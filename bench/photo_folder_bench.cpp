@@ -13,7 +13,7 @@
 //   - start to the first presented frame for the whole tree, against the same for a folder holding only
 //     its first picture (the first of the large ones): at most 1.2 ×;
 //   - the peak anonymous resident memory (RssAnon) over one loop through the folder of the 40 large
-//     ones, against a folder of 4 of them: at most 1.1 ×, in MB;
+//     ones (until every one has shown), against a folder of 4 of them: at most 1.1 ×, in MB;
 //   - over that loop, the longest frame within 1 s after each slide change against the median frame:
 //     at most 1.5 ×; the same in the process's CPU time per frame, which other programs on a shared
 //     machine disturb far less.
@@ -104,10 +104,12 @@ struct Run {
   double medianFrame = 0, worstRatio = 0, typicalRatio = 0;
   double medianCpu = 0, worstCpuRatio = 0;
   int changes = 0, frames = 0;
+  double seconds = 0;  // played
 };
 
-// Plays `folder` as the player does, for `seconds` (0: the first frame only).
-Run Play(Device& device, const fs::path& folder, double seconds, unsigned display) {
+// Plays `folder` as the player does until `changes` slide changes (0: the first frame only), so that a
+// loop is whole even where a busy machine gives the decoding less time than a slide shows.
+Run Play(Device& device, const fs::path& folder, int changes, unsigned display) {
   ReleaseFreedPictureMemory();
   Run run;
   const Clock::time_point start = Clock::now();
@@ -153,8 +155,9 @@ Run Play(Device& device, const fs::path& folder, double seconds, unsigned displa
       worstPerChange.back() = std::max(worstPerChange.back(), frameTime);
       worstCpuPerChange.back() = std::max(worstCpuPerChange.back(), frameCpuTime);
     }
-    if (now >= seconds) break;
+    if (run.changes >= changes || now > 1200.0) break;
   }
+  run.seconds = Seconds(start);
   run.medianFrame = Median(frameTimes);
   run.medianCpu = Median(frameCpu);
   std::vector<double> ratios;
@@ -199,10 +202,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) {
     alone = std::min(alone, Play(device, root / "only-first", 0, display).firstFrame);
     tree = std::min(tree, Play(device, root / "Pictures", 0, display).firstFrame);
+    std::printf("first frame, run %d: alone %.0f ms, the tree %.0f ms\n", i + 1, alone * 1e3, tree * 1e3);
+    std::fflush(stdout);
   }
   // The small folder first, so that both start from a device the driver has warmed up alike.
-  const Run four = Play(device, root / "four", 4.0 * display + 1.5, display);
-  const Run loop = Play(device, large, double(kLarge) * display + 1.5, display);
+  // A whole loop and the first picture again.
+  const Run four = Play(device, root / "four", 4, display);
+  const Run loop = Play(device, large, kLarge, display);
 
   std::printf("first frame: the tree of %d files %.0f ms; a folder of its first picture alone %.0f ms; ratio %.2f "
               "(target <= 1.2)\n",
@@ -211,8 +217,8 @@ int main(int argc, char** argv) {
               "(target <= 1.1)\n",
               kLarge, loop.peakAnonMiB * 1.048576, four.peakAnonMiB * 1.048576, loop.peakAnonMiB / four.peakAnonMiB);
   std::printf("frames: median %.1f ms over %d frames; longest within 1 s after a slide change, worst ratio over the "
-              "%d changes %.2f (target <= 1.5), median over the changes %.2f\n",
-              loop.medianFrame * 1e3, loop.frames, loop.changes, loop.worstRatio, loop.typicalRatio);
+              "%d changes %.2f (target <= 1.5), median over the changes %.2f; the loop took %.0f s\n",
+              loop.medianFrame * 1e3, loop.frames, loop.changes, loop.worstRatio, loop.typicalRatio, loop.seconds);
   std::printf("  in CPU time of the process: median frame %.1f ms; worst ratio over the changes %.2f\n",
               loop.medianCpu * 1e3, loop.worstCpuRatio);
   SetCurrentResourceManager(nullptr);

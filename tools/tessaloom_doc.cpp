@@ -18,7 +18,6 @@
 // error and exit code 1; a command line that is not understood gives exit code 2.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -134,16 +133,19 @@ int main(int argc, char** argv) {
   // setting of whoever watches, not of the document).
   PhotoShowOptions photo;
   std::string photoError;
+  bool photoGiven = false;
   for (const char* name : {"duration", "fade", "zoom", "order"}) {
     build->add_option_function<std::string>(
         std::string("--") + name,
-        [&photo, &photoError, name](const std::string& value) {
+        [&photo, &photoError, &photoGiven, name](const std::string& value) {
+          photoGiven = true;
           if (std::string why = SetPhotoOption(photo, name, value); !why.empty()) photoError = why;
         },
         "For a folder: as tessaloom --pictures takes it");
   }
-  build->add_flag_callback("--no-motion", [&photo] { photo.motion = false; }, "For a folder: pictures stand still");
-  build->add_option_function<std::string>("--music", [&photo](const std::string& dir) { photo.music = dir; },
+  build->add_flag_callback("--no-motion", [&photo, &photoGiven] { photo.motion = false, photoGiven = true; },
+                           "For a folder: pictures stand still");
+  build->add_option_function<std::string>("--music", [&photo, &photoGiven](const std::string& dir) { photo.music = dir, photoGiven = true; },
                                           "For a folder: the tracks in this folder, in a loop");
   PackOptions packOptions;
   CLI::App* pack = app.add_subcommand("pack", "Write a copy of the player that plays DOC as its own document");
@@ -167,8 +169,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   RegisterDocumentClasses();
-  const bool photoGiven = std::any_of(build->get_options().begin(), build->get_options().end(), [](const CLI::Option* o) {
-    return o->count() > 0 && o->get_name() != "-o,--output" && o->get_name() != "SCENE" && o->get_name() != "--help";
-  });
   return build->parsed() ? Build(file, output, photo, photoGiven) : Dump(file, extractDir);
 }

@@ -313,6 +313,10 @@ TEST(SceneBuild, FoldersPathsAndPatternsMakeSlides) {
   }
   EXPECT_EQ(Tool(dir, "build '" + (dir / "pictures").string() + "' -o '" + (dir / "bad.dds").string() + "' --order size")
                 .exitCode, 2);
+  Write(dir / "one.json", R"({"pictures": "pictures/b.png"})");
+  const ToolRun notFolder = Tool(dir, "build '" + (dir / "one.json").string() + "' -o '" + (dir / "bad.dds").string() + "' --fade 2");
+  EXPECT_EQ(notFolder.exitCode, 1);
+  EXPECT_NE(notFolder.err.find("go with a folder"), std::string::npos) << notFolder.err;
   fs::remove(dir / "pictures" / "more" / "d-cut.jpg");
   fs::remove(dir / "pictures" / "more" / "e.jpg");
 
