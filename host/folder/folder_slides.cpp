@@ -62,7 +62,9 @@ CountedPtr<DS_SlideContainer> FolderSlides::First() {
 }
 
 CountedPtr<DS_SlideContainer> FolderSlides::After(const DS_SlideContainer& slide) {
-  if (answeredFor_ == &slide && answer_) return answer_;
+  // The answer stays until the show moves on, so that the picture being read is the one shown; but
+  // the slide itself (the only picture listed so far) is asked again, for the listing may have grown.
+  if (answeredFor_ == &slide && answer_ && answer_.get() != &slide) return answer_;
   const auto live = live_.find(&slide);
   if (live == live_.end()) return nullptr;
   const std::optional<ListedPicture> next = listing_->After(live->second.picture.id);
