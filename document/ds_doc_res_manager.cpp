@@ -236,7 +236,25 @@ std::unique_ptr<DS_ImageFileLink> DS_DocResManager::AddFrameSet(const std::vecto
 
 // [SECTION] Photographs
 
+void DS_DocResManager::AddPhotographFile(const FileKey& key, std::filesystem::path file,
+                                         PictureResidency::DecodeFit fit) {
+  photographs_.insert(key);
+  images_[key].frames.assign(1, nullptr);
+  photographFiles_.insert_or_assign(key, PhotographFile{std::move(file), std::move(fit)});
+}
+
+void DS_DocResManager::ForgetPhotographFile(const FileKey& key) {
+  if (photographFiles_.erase(key) == 0) return;
+  residency_.Release(key);
+  photographs_.erase(key);
+  images_.erase(key);
+}
+
 void DS_DocResManager::WantPhotograph(const FileKey& key, std::uint32_t width, std::uint32_t height) {
+  if (const auto file = photographFiles_.find(key); file != photographFiles_.end()) {
+    residency_.WantFile(key, file->second.file, file->second.fit);
+    return;
+  }
   const auto records = fileRecords_.find(key);
   if (!IsPhotograph(key) || records == fileRecords_.end() || records->second.empty()) return;
   residency_.Want(key, records->second.front().data, width, height);
@@ -246,6 +264,13 @@ void DS_DocResManager::TakePhotograph(const FileKey& key) {
   FrameSet& set = images_[key];
   if (set.frames.empty()) set.frames.resize(1);
   set.frames.front() = residency_.Texture(key);
+  // A file's picture is measured only as it is read.
+  const PictureExtent source = residency_.SourceSize(key);
+  if (source.width != 0 && source.height != 0) {
+    set.width = source.width;
+    set.height = source.height;
+    set.aspect = static_cast<float>(source.height) / static_cast<float>(source.width);
+  }
 }
 
 void DS_DocResManager::UploadPhotographs(std::size_t budget) {

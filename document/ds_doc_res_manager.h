@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -95,6 +96,15 @@ class DS_DocResManager final : public DS_IOF_Item {
   void FinishPhotograph(const FileKey& key);
   // The photograph leaves the device (its frame becomes null) once its users let go of the texture.
   void ReleasePhotograph(const FileKey& key);
+  // A photograph kept on disk rather than in the store (a folder's picture): read from `file` by the
+  // worker when WantPhotograph asks for it, decoded at the size `fit` gives for its own. Its entry has no
+  // size until the picture is resident, and then the picture's own.
+  void AddPhotographFile(const FileKey& key, std::filesystem::path file, PictureResidency::DecodeFit fit);
+  // Whether a photograph was tried and could not be shown, and why (empty when it could).
+  bool PhotographFailed(const FileKey& key) const { return residency_.Failed(key); }
+  std::string PhotographError(const FileKey& key) const { return residency_.Error(key); }
+  // Forgets a photograph of AddPhotographFile altogether, so that a folder's tour leaves nothing behind.
+  void ForgetPhotographFile(const FileKey& key);
   // Holds the background decoding while true (tests that need a picture not ready yet).
   void PausePhotographDecoding(bool paused) { residency_.Pause(paused); }
 
@@ -164,5 +174,10 @@ class DS_DocResManager final : public DS_IOF_Item {
   std::map<BrushRecord, MaskBounds, BrushRecordLess> maskBounds_;
   bool brushWarned_ = false;
   std::set<FileKey> photographs_;  // keys whose picture is held per slide
+  struct PhotographFile {
+    std::filesystem::path file;
+    PictureResidency::DecodeFit fit;
+  };
+  std::map<FileKey, PhotographFile> photographFiles_;  // photographs read from disk (AddPhotographFile)
   PictureResidency residency_;     // last: its worker stops before the records it reads go
 };

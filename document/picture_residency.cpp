@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/image/decode_pace.h"
 #include "platform/image/picture_memory.h"
+#include "platform/image/picture_sniff.h"
 #include "platform/image/picture_texture.h"
 
 namespace {
@@ -21,7 +24,62 @@ namespace {
 // frame; working 1 ms and resting 1 ms (0.9 s) one in fifty; this (1.2 s) one in two hundred.
 constexpr std::chrono::microseconds kDecodeWork{300}, kDecodeRest{1000};
 
+// Largest picture file read: beyond the largest picture any decoder takes, in any format we read.
+constexpr std::uintmax_t kLargestPictureFile = std::uintmax_t{512} << 20;
+
+// The whole file, read into memory (never mapped: a file cut short while it is read must give an error,
+// not a fault). Empty with `error` set when it cannot be read.
+std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    error = "cannot read it: " + ec.message();
+    return {};
+  }
+  if (size > kLargestPictureFile) {
+    error = "too large for a picture";
+    return {};
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in || bytes.empty()) {
+    error = bytes.empty() ? "the file is empty" : "cannot read it";
+    return {};
+  }
+  return bytes;
+}
+
 }  // namespace
+
+PictureResidency::Decoded PictureResidency::Decode(const Job& job, DecodePace* pace) {
+  Decoded result;
+  result.serial = job.serial;
+  if (job.file.empty()) {
+    result.picture = DecodePictureScaled(job.bytes, job.width, job.height, pace);
+    return result;
+  }
+  std::string error;
+  const std::vector<std::uint8_t> bytes = ReadPictureFile(job.file, error);
+  if (bytes.empty()) {
+    result.picture = PictureError(error);
+    return result;
+  }
+  if (SniffPicture(bytes) == PictureFile::None) {
+    result.picture = PictureError("not a picture");
+    return result;
+  }
+  result.source = PictureHeaderSize(bytes);
+  if (result.source.width == 0) {
+    // A header we cannot measure: the picture whole, at its own size.
+    result.picture = DecodePicture(bytes);
+    result.source = {result.picture.width, result.picture.height};
+    return result;
+  }
+  const PictureExtent size = job.fit ? job.fit(result.source) : result.source;
+  result.picture = DecodePictureScaled(bytes, size.width, size.height, pace);
+  return result;
+}
 
 PictureResidency::PictureResidency(Device* device) : device_(device) {
   worker_ = std::jthread([this] { Work(); });
@@ -50,16 +108,16 @@ void PictureResidency::Work() {
       job = queue_.front();
       queue_.pop_front();
     }
-    Picture picture;
+    Decoded decoded;
     try {
       DecodePace pace(kDecodeWork, kDecodeRest, &hurry_);
-      picture = DecodePictureScaled(job.bytes, job.width, job.height, &pace);
+      decoded = Decode(job, &pace);
     } catch (const std::exception& error) {  // out of memory, most likely: that picture fails, the show goes on
-      picture = PictureError(std::string("decoding failed: ") + error.what());
+      decoded = Decoded{job.serial, PictureError(std::string("decoding failed: ") + error.what()), {}};
     }
     {
       std::lock_guard lock(mutex_);
-      done_.insert_or_assign(job.key, std::make_pair(job.serial, std::move(picture)));
+      done_.insert_or_assign(job.key, std::move(decoded));
     }
     changed_.notify_all();
   }
@@ -73,20 +131,54 @@ void PictureResidency::Want(const FileKey& key, std::span<const std::uint8_t> by
   order_.push_back(key);
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({key, entry.serial, bytes, width, height});
+    queue_.push_back({key, entry.serial, bytes, width, height, {}, {}});
   }
   changed_.notify_all();
+}
+
+void PictureResidency::WantFile(const FileKey& key, std::filesystem::path file, DecodeFit fit) {
+  if (entries_.count(key) != 0 || failed_.count(key) != 0) return;
+  Entry& entry = entries_[key];
+  entry.serial = ++serial_;
+  entry.file = true;
+  order_.push_back(key);
+  {
+    std::lock_guard lock(mutex_);
+    Job job{key, entry.serial, {}, 0, 0, std::move(file), std::move(fit)};
+    queue_.push_back(std::move(job));
+  }
+  changed_.notify_all();
+}
+
+std::string PictureResidency::Error(const FileKey& key) const {
+  const auto it = failed_.find(key);
+  return it != failed_.end() ? it->second : std::string();
+}
+
+PictureExtent PictureResidency::SourceSize(const FileKey& key) const {
+  const auto it = entries_.find(key);
+  return it != entries_.end() ? it->second.source : PictureExtent{};
+}
+
+void PictureResidency::Fail(const FileKey& key, Entry& entry, std::string why) {
+  failed_.insert_or_assign(key, std::move(why));
+  entry.texture = nullptr;
+  entry.decoded.reset();
+  entry.ready = true;
 }
 
 void PictureResidency::Collect() {
   std::lock_guard lock(mutex_);
   for (auto it = done_.begin(); it != done_.end();) {
     const auto entry = entries_.find(it->first);
-    if (entry == entries_.end() || entry->second.serial != it->second.first) {
+    if (entry == entries_.end() || entry->second.serial != it->second.serial) {
       it = done_.erase(it);  // released while it was decoding
       continue;
     }
-    if (!entry->second.decoded && !entry->second.ready) entry->second.decoded = std::move(it->second.second);
+    if (!entry->second.decoded && !entry->second.ready) {
+      entry->second.decoded = std::move(it->second.picture);
+      entry->second.source = it->second.source;
+    }
     it = done_.erase(it);
   }
 }
@@ -94,12 +186,16 @@ void PictureResidency::Collect() {
 std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::size_t budget) {
   if (entry.ready || !entry.decoded) return 0;
   Picture& picture = *entry.decoded;
-  if (!picture.ok() || device_ == nullptr) {
-    if (!picture.ok()) {
+  if (!picture.ok()) {
+    // A file's failure is its caller's to tell (a folder skips the file); a document's is told here.
+    if (!entry.file) {
       std::fprintf(stderr, "picture: %s %lld: %s\n", ToUtf8(key.name).c_str(), static_cast<long long>(key.number),
                    picture.error.c_str());
-      failed_.insert(key);
     }
+    Fail(key, entry, picture.error);
+    return 0;
+  }
+  if (device_ == nullptr) {
     entry.decoded.reset();
     entry.ready = true;
     return 0;
@@ -123,9 +219,7 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
     }
     if (!entry.texture) {
       std::fprintf(stderr, "picture: the device made no texture of %u x %u\n", picture.width, picture.height);
-      failed_.insert(key);
-      entry.decoded.reset();
-      entry.ready = true;
+      Fail(key, entry, "the device made no texture");
       return 0;
     }
   }
@@ -135,10 +229,7 @@ std::size_t PictureResidency::UploadSome(const FileKey& key, Entry& entry, std::
                                            level.bytes.data() + level.pitch * entry.rowsDone))) {
     std::fprintf(stderr, "picture: %s %lld: the upload failed\n", ToUtf8(key.name).c_str(),
                  static_cast<long long>(key.number));
-    entry.texture = nullptr;
-    failed_.insert(key);
-    entry.decoded.reset();
-    entry.ready = true;
+    Fail(key, entry, "the upload failed");
     return 0;
   }
   entry.rowsDone += static_cast<std::uint32_t>(rows);
@@ -190,11 +281,13 @@ void PictureResidency::Finish(const FileKey& key) {
         const Job mine = *job;
         queue_.erase(job);
         lock.unlock();
-        entry.decoded = DecodePictureScaled(mine.bytes, mine.width, mine.height);
+        Decoded decoded = Decode(mine, nullptr);
+        entry.decoded = std::move(decoded.picture);
+        entry.source = decoded.source;
       } else if (!entry.decoded) {
         changed_.wait(lock, [&] {
           const auto done = done_.find(key);
-          return done != done_.end() && done->second.first == entry.serial;
+          return done != done_.end() && done->second.serial == entry.serial;
         });
       }
     }

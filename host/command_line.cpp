@@ -104,7 +104,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
     parsed.error = std::move(why);
     return parsed;
   };
-  bool framesGiven = false, fpsGiven = false, sizeGiven = false, plainDocument = false;
+  bool framesGiven = false, fpsGiven = false, sizeGiven = false, plainDocument = false, photoGiven = false;
   RenderRequest render;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -128,7 +128,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (arg == "--shuffle") {
-      options.shuffle = true;
+      photoGiven = true;
+      options.photo.order = PhotoOrder::Shuffle;
+    } else if (arg == "--no-motion") {
+      photoGiven = true;
+      options.photo.motion = false;
+    } else if (arg == "--music") {
+      photoGiven = true;
+      if (!value(v) || !IsFolder(v)) return fail("--music needs a folder of music tracks");
+      options.photo.music = v;
+    } else if (IsPhotoOptionName(arg)) {
+      photoGiven = true;
+      if (!value(v)) return fail(arg + " needs a value");
+      if (std::string why = SetPhotoOption(options.photo, std::string_view(arg).substr(2), v); !why.empty()) return fail(why);
     } else if (arg == "--document") {
       if (!value(v) || v.empty()) return fail("--document needs a file name");
       options.document = v;
@@ -176,7 +188,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
   if (render.folder.empty() && (framesGiven || fpsGiven || sizeGiven)) {
     return fail("--frames, --fps and --size go with --render");
   }
-  if (options.shuffle && !options.pictures) return fail("--shuffle goes with --pictures");
   if (options.pictures && options.document) return fail("give either a document or --pictures, not both");
 
   CommandLine line = ParseSwitches(switches);
@@ -188,7 +199,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
   line.verbose = options.verbose;
   line.document = options.document;
   line.pictures = options.pictures;
-  line.shuffle = options.shuffle;
+  line.photo = options.photo;
   if (!render.folder.empty()) line.render = render;
   line.hostWindow = options.hostWindow;
   if (line.hostWindow) {
@@ -205,6 +216,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
     line.mode = SaverMode::Full;
     line.parentWindow = 0;
   }
+  // A daemon's settings dialog passes the photo options whatever is played; there they are let be.
+  if (photoGiven && !options.pictures && !line.hostWindow) return fail("the photo show options go with --pictures");
   parsed.line = line;
   return parsed;
 }
@@ -225,8 +238,14 @@ std::string UsageText() {
          "  DOCUMENT            a document file, or a Windows saver (.scr); without a switch it plays in the\n"
          "                      test window\n"
          "  --document FILE     the same\n"
-         "  --pictures DIR      every picture in DIR, by name, with camera motion and fades\n"
-         "    --shuffle         in random order\n"
+         "  --pictures DIR      every picture in DIR and its subfolders, with camera motion and fades\n"
+         "    --duration S      seconds each picture shows (8)\n"
+         "    --fade S          seconds of each fade in and out (1)\n"
+         "    --position P      fit (whole picture, black bars), fill (the screen, cropped) or stretch\n"
+         "    --zoom PERCENT    how close the camera wanders over the picture (110)\n"
+         "    --no-motion       the picture stands still\n"
+         "    --order O         name, date (taken, else changed) or shuffle (--shuffle)\n"
+         "    --music DIR       the tracks in DIR, in a loop\n"
          "\n"
          "Options:\n"
          "  --window-id ID      draw full screen into the X11 window ID (decimal or 0x hex);\n"

@@ -6,7 +6,9 @@
 // screen, and no switch at all means the configuration dialog. N is an X11 window id, decimal or 0x hex.
 //
 // Options are taken out of the line first, wherever they stand:
-//   --help (-h), --version (-v), --verbose, --document FILE, --pictures DIR [--shuffle],
+//   --help (-h), --version (-v), --verbose, --document FILE, --pictures DIR with its photo options
+//   (--duration S, --fade S, --position fill|fit|stretch, --zoom PERCENT, --no-motion,
+//   --order name|date|shuffle, --shuffle for --order shuffle, --music DIR),
 //   --window-id ID (decimal or 0x hex), --render DIR [--frames N] [--fps F] [--size WxH];
 //   the long names of the switches: --fullscreen, --window, --config, --preview ID;
 //   and xscreensaver's: -root (full screen, in XSCREENSAVER_WINDOW when set), -window, -window-id ID.
@@ -22,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/photo_show_options.h"
 
 enum class SaverMode { Config, Preview, Full, Test, PasswordChange, Inert };
 
@@ -42,7 +46,7 @@ struct CommandLine {
   bool verbose = false;             // diagnostics that an ordinary run keeps to itself
   std::optional<std::string> document;     // a document file to play instead of the built-in one
   std::optional<std::string> pictures;     // a folder of pictures to play instead of a document
-  bool shuffle = false;                    // the folder's pictures in random order, not by name
+  PhotoShowOptions photo;                  // how the folder's pictures are shown
   std::optional<std::uint64_t> hostWindow;  // a daemon's window to draw into
   std::optional<RenderRequest> render;
 };

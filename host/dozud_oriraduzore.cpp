@@ -25,7 +25,7 @@ HRESULT CDozudOriraduzore::Initialize(const CommandLine& line) {
   const HRESULT hr = CD3DScreensaver::Initialize(line);
   sceneSettings_ = std::make_unique<SaverSceneSettings>(*settings_);
   scenes_ = std::make_unique<UnitScenes>(*sceneSettings_, line.document);
-  if (documentBytes_) scenes_->SetDocumentBytes(std::move(*documentBytes_));
+  if (made_) scenes_->SetMadeShow(std::move(*made_));
   scenes_->SetFramesAtChosenTimes(line.render.has_value());
   const bool plays = line.mode == SaverMode::Full || line.mode == SaverMode::Test;
   if (SUCCEEDED(hr) && plays && !line.render && !InErrorMode()) {

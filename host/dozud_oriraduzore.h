@@ -27,8 +27,8 @@ class CDozudOriraduzore final : public CD3DScreensaver {
 
   // The host's start-up, then the music player in full-screen and test runs.
   HRESULT Initialize(const CommandLine& line) override;
-  // A document to play, given as bytes (a folder of pictures built in memory); before Initialize.
-  void PlayDocumentBytes(std::vector<std::uint8_t> bytes) { documentBytes_ = std::move(bytes); }
+  // A show to play instead of a document (a folder of pictures); before Initialize.
+  void PlayMadeShow(MadeShow made) { made_ = std::move(made); }
 
  protected:
   int ShowConfiguration() override;
@@ -48,5 +48,5 @@ class CDozudOriraduzore final : public CD3DScreensaver {
   std::unique_ptr<AudioPlayer> player_;
   std::unique_ptr<SceneSettings> sceneSettings_;
   std::unique_ptr<UnitScenes> scenes_;  // made in Initialize, once the settings exist
-  std::optional<std::vector<std::uint8_t>> documentBytes_;
+  std::optional<MadeShow> made_;
 };

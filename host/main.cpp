@@ -1,19 +1,17 @@
 // The player: tessaloom [options] [switch] [DOCUMENT]. See UsageText() for all of them.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/command_line.h"
 #include "host/document_loader.h"
+#include "host/folder/folder_show.h"
 #include "host/dozud_oriraduzore.h"
 #include "host/unit_scenes.h"
 #include "host/verbose.h"
 #include "platform/image/picture_memory.h"
 #include "platform/window/sdl_displays.h"
-#include "tools/picture_folder.h"
-#include "tools/scene_builder.h"
 
 int main(int argc, char** argv) {
   SetUpPictureMemory();  // before any thread
@@ -43,15 +41,14 @@ int main(int argc, char** argv) {
   RegisterDocumentClasses();  // before the first document is read or written
   CDozudOriraduzore app;
   if (parsed.line.pictures) {
-    // The folder's show is built whole before anything opens, so a folder without pictures, or with a
-    // file that is no picture, is reported at once.
-    try {
-      const std::filesystem::path folder(*parsed.line.pictures);
-      app.PlayDocumentBytes(BuildSceneDocument(PictureFolderScene(folder, parsed.line.shuffle), folder));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "tessaloom: %s\n", e.what());
+    // The folder plays as it is listed; a folder without a picture is reported before anything opens.
+    // Under a daemon the files skipped are told only with --verbose.
+    FolderShow folder{*parsed.line.pictures, parsed.line.photo, parsed.line.hostWindow.has_value() && !Verbose(), {}};
+    if (const std::string error = StartFolderShow(folder); !error.empty()) {
+      std::fprintf(stderr, "tessaloom: %s\n", error.c_str());
       return 1;
     }
+    app.PlayMadeShow(MakeFolderShow(folder));
   }
   const HRESULT hr = app.Initialize(parsed.line);
   if (FAILED(hr)) {

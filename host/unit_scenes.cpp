@@ -52,6 +52,7 @@ void UnitScenes::Select(std::size_t index, Device* device) {
 }
 
 LoadedDocument UnitScenes::LoadUnitDocument() {
+  if (made_) return made_->make();
   if (documentBytes_) return LoadDocument(*documentBytes_, documentBytes_);
   if (!documentFile_) return LoadDocument();
   if (!documentFileBytes_) documentFileBytes_ = MapDocumentFile(*documentFile_);
@@ -70,7 +71,7 @@ void UnitScenes::Restore() {
   try {
     LoadedDocument document = LoadUnitDocument();
     document.show->BuildSlides();
-    document.show->SetPicturePosition(settings_->PicturePosition());
+    document.show->SetPicturePosition(made_ ? made_->picturePosition : settings_->PicturePosition());
     document.show->holdForPictures = !framesAtChosenTimes_;
     scene.document = std::move(document);
   } catch (...) {
@@ -106,5 +107,9 @@ void UnitScenes::OnMediaEvent(int code) {
 void UnitScenes::StartNextTrack() {
   UnitScene& scene = scenes_[current_];
   if (player_ == nullptr || !scene.document.show) return;
+  if (made_) {
+    if (made_->startTrack) made_->startTrack(*player_, settings_->MusicLevel());
+    return;
+  }
   ::StartNextTrack(scene.document.show->audioFiles, scene.audioCursor, *player_, settings_->MusicLevel());
 }

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,14 @@ class SceneSettings {
   virtual int MusicLevel() = 0;
 };
 
+// A show made for each unit instead of a document: a folder of pictures, played as it is listed.
+struct MadeShow {
+  std::function<LoadedDocument()> make;  // on the current device; its store becomes the current one
+  int picturePosition = 1;               // in place of the user's setting
+  // Starts the next music track at the level given (hundredths of a decibel); null: no music.
+  std::function<void(AudioPlayer&, int)> startTrack;
+};
+
 // One per render-unit index; the host has at most nine units, so the tenth is never used.
 struct UnitScene {
   LoadedDocument document;  // no show until the unit's first restore
@@ -66,6 +75,9 @@ class UnitScenes {
   void SetDocumentBytes(std::vector<std::uint8_t> bytes) {
     documentBytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   }
+
+  // Plays the show `made` makes instead of a document.
+  void SetMadeShow(MadeShow made) { made_ = std::move(made); }
 
   // Frames drawn at chosen times rather than in real time (--render): slide changes wait for their
   // pictures instead of holding the last frame.
@@ -101,6 +113,7 @@ class UnitScenes {
   // The document file mapped read-only (once, shared by every unit's store), or bytes given.
   std::shared_ptr<const MappedFile> documentFileBytes_;
   std::shared_ptr<const std::vector<std::uint8_t>> documentBytes_;
+  std::optional<MadeShow> made_;
   AudioPlayer* player_ = nullptr;
   bool framesAtChosenTimes_ = false;
   std::array<UnitScene, 10> scenes_;

@@ -136,7 +136,14 @@ PictureRecord DS_2D_Light::ResolvePicture() const {
 }
 
 void DS_2D_Light::RefreshPictureTexture() {
-  pictureQuad_.texture = ResolvePicture().texture;
+  const PictureRecord picture = ResolvePicture();
+  // A picture measured only as it was read (a folder's, read from disk) is laid out again with its size.
+  if (picture.texture && (picture.width != pictureWidth_ || picture.height != pictureHeight_)) {
+    SetPictureGeometry(picture);
+    Resize(width_, height_);
+    return;
+  }
+  pictureQuad_.texture = picture.texture;
   background_ = pictureQuad_.texture;
 }
 

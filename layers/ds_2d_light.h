@@ -154,7 +154,8 @@ class DS_2D_Light : public DS_ABRender {
   bool TakeFade(std::uint8_t alpha);
 
   // Takes the picture's texture as the resource store holds it now: a slide's photograph is on the device
-  // only while its slide (or the one before it) is shown, and null otherwise. Size and layout stay.
+  // only while its slide (or the one before it) is shown, and null otherwise. Size and layout stay,
+  // unless the picture's size was not known before it was read (then it is laid out again).
   void RefreshPictureTexture();
   // The size the picture is worth decoding to on a back buffer of width × height: the picture-position
   // mode and the camera's largest zoom decide (PictureDecodeSize).

@@ -73,6 +73,19 @@ void DS_SlideShow_Light::Write(DS_IOF_Virtual& ar) const {
 // [SECTION] Host calls
 
 void DS_SlideShow_Light::BuildSlides() {
+  if (feed) {
+    slides.clear();
+    for (;;) {
+      const CountedPtr<DS_SlideContainer> first = feed->First();
+      if (!first || !first->layer) throw MediaLoadError(feed->Empty());
+      FinishPictures(*first);
+      if (!PictureFailed(*first)) {
+        slides.push_back(first);
+        return;
+      }
+      feed->Drop(*first);
+    }
+  }
   for (const auto& slide : slides) {
     if (!slide) throw MediaLoadError("a slide could not be read");
     slide->Build();
@@ -89,6 +102,11 @@ void DS_SlideShow_Light::ReleaseVolatileResources() {
   for (const auto& slide : slides) {
     if (slide) slide->ReleaseVolatileResources();
   }
+  if (!feed || !currentSlide) return;
+  // A feed's slides in play are not in `slides` once the first has gone.
+  const CountedPtr<DS_SlideContainer> next = NextSlide();
+  if (slides.empty()) currentSlide->ReleaseVolatileResources();
+  if (next && next != currentSlide) next->ReleaseVolatileResources();
 }
 
 void DS_SlideShow_Light::RestoreDeviceResources() {
@@ -174,6 +192,27 @@ const CountedPtr<DS_SlideContainer>& DS_SlideShow_Light::SlideAt(std::size_t ind
   return slides[index < slides.size() ? index : 0];
 }
 
+CountedPtr<DS_SlideContainer> DS_SlideShow_Light::NextSlide() const {
+  if (feed) return currentSlide ? feed->After(*currentSlide) : nullptr;
+  return SlideAt(nextSlideIndex);
+}
+
+std::size_t DS_SlideShow_Light::SlideCount() const { return feed ? feed->Count() : slides.size(); }
+
+bool DS_SlideShow_Light::PictureFailed(const DS_SlideContainer& slide) const {
+  const DS_DocResManager* store = CurrentResourceManager();
+  return store != nullptr && store->PhotographFailed(slide.layer->pictureLink.Key());
+}
+
+void DS_SlideShow_Light::DropFailedNext() {
+  const CountedPtr<DS_SlideContainer> next = NextSlide();
+  if (!next || next == currentSlide || !PictureFailed(*next)) return;
+  if (picturesWanted == next) picturesWanted = nullptr;
+  feed->Drop(*next);
+  const CountedPtr<DS_SlideContainer> other = NextSlide();
+  if (other && other != currentSlide && other->layer) WantPictures(*other);
+}
+
 void DS_SlideShow_Light::PrepareCurrentSlide() {
   DS_2D_Light& layer = *currentSlide->layer;
   layer.RefreshPictureTexture();
@@ -192,7 +231,7 @@ void DS_SlideShow_Light::Update(float time) {
     slideStartTime = time - static_cast<float>(currentSlide->fadeInTime.Get());
     FinishPictures(*currentSlide);  // the first frame waits for the first picture only
     PrepareCurrentSlide();
-    WantPicturesSoon(SlideAt(nextSlideIndex), time);
+    WantPicturesSoon(NextSlide(), time);
     // Over the back buffer, transparent black: vertices (0, H), (0, 0), (W, H), (W, 0).
     const D3DSURFACE_DESC back = BackBufferDesc();
     fadeQuad = std::make_unique<QuadMesh<DX_V::TLC>>();
@@ -208,30 +247,39 @@ void DS_SlideShow_Light::Update(float time) {
     picturesWanted = nullptr;
   }
   if (DS_DocResManager* store = CurrentResourceManager()) store->UploadPhotographs(kPictureUploadBytesPerFrame);
-  if (slides.size() >= 2) {
+  // A picture that failed while its slide waited is dropped at once, so that the next one has the rest
+  // of the slide to be read.
+  if (feed && !picturesWanted) DropFailedNext();
+  if (SlideCount() >= 2) {
     // The times of the slide current at the start of the call, kept even if the slide changes below.
     // Sums in 64 bits, so that absurd stored times cannot wrap round to short ones.
     const std::uint64_t a = currentSlide->fadeInTime.Get();
     const std::uint64_t b = currentSlide->displayTime.Get();
     const std::uint64_t c = currentSlide->fadeOutTime.Get();
     if (time - slideStartTime > static_cast<float>(a + b + c)) {
-      const CountedPtr<DS_SlideContainer> next = SlideAt(nextSlideIndex);
+      const CountedPtr<DS_SlideContainer> next = NextSlide();
       if (next && next->layer) {
         // Its picture is not on the device yet: the last frame stays as it is until it is.
-        if (picturesWanted == next) WantPictures(*next);  // the slide was shorter than its start
+        if (picturesWanted == next || feed) WantPictures(*next);  // the slide was shorter than its start
         if (picturesWanted == next) picturesWanted = nullptr;
         if (!holdForPictures) FinishPictures(*next);
         if (!PicturesReady(*next)) return;
+        if (feed && next != currentSlide && PictureFailed(*next)) {
+          DropFailedNext();  // the one after it is read while the last frame stays
+          return;
+        }
         const CountedPtr<DS_SlideContainer> previous = currentSlide;
+        if (feed) slides.clear();  // the first slide goes as any other
         currentSlide = next;
         slideStartTime = time;
         nextSlideIndex = nextSlideIndex + 1 < slides.size() ? nextSlideIndex + 1 : 0;
         PrepareCurrentSlide();
-        const CountedPtr<DS_SlideContainer>& following = SlideAt(nextSlideIndex);
+        const CountedPtr<DS_SlideContainer> following = NextSlide();
         if (following && following->layer) {
           ReleasePictures(*previous, *currentSlide, *following);
           WantPicturesSoon(following, time);
         }
+        if (feed && previous != currentSlide && previous != following) feed->Retire(*previous);
       }
     }
     const float f = FadeValue(time - slideStartTime, static_cast<float>(a), static_cast<float>(a + b), static_cast<float>(c));

@@ -15,6 +15,9 @@
 // itself), and goes up a band of rows per frame. A slide whose picture is not ready when
 // its turn comes waits: the show draws the last frame again, unchanged, until it is.
 //
+// Slides from a feed (slide_feed.h): the slides are not all in the document but come one at a time, each
+// made when it is next; a slide whose picture fails is dropped, and the one after it takes its place.
+//
 // Timeline: a slide lives A + B + C seconds (fade-in, display, fade-out). It fades in from black during
 // A, shows during B and fades to black during C; then the next slide in document order takes over, the
 // first following the last. The first slide starts with its fade-in already over. With one slide nothing
@@ -30,6 +33,7 @@
 #include "layers/ds_mesh.h"
 #include "slideshow/ds_audio_file.h"
 #include "slideshow/ds_slide_container.h"
+#include "slideshow/slide_feed.h"
 
 class DS_SlideShow_Light : public DS_IOF_Item {
  public:
@@ -57,7 +61,8 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 
   // [SECTION] Not virtual
 
-  // Build of every slide, in order (Throws MediaLoadError as Build does).
+  // Build of every slide, in order (Throws MediaLoadError as Build does). With a feed: the first slide
+  // whose picture shows, read before the first frame; MediaLoadError when no slide's picture shows.
   void BuildSlides();
   // Every slide's layer takes the user's picture-position mode.
   void SetPicturePosition(int mode);
@@ -77,6 +82,9 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   // The slide whose picture starts decoding at `wantPicturesAt` (application time), or none.
   CountedPtr<DS_SlideContainer> picturesWanted;
   float wantPicturesAt = 0.0f;
+  // Where the slides come from when the document does not hold them (a folder played as it is listed);
+  // null: `slides`, in order.
+  std::shared_ptr<SlideFeed> feed;
 
  private:
   // Lays the new current slide out for the back buffer, restarts its camera and makes its device objects.
@@ -92,5 +100,11 @@ class DS_SlideShow_Light : public DS_IOF_Item {
   void WantPicturesSoon(const CountedPtr<DS_SlideContainer>& slide, float time);
   // The slide after slides[index], looping.
   const CountedPtr<DS_SlideContainer>& SlideAt(std::size_t index) const;
+  // The slide after the current one, from the feed or the document's order; and how many there are.
+  CountedPtr<DS_SlideContainer> NextSlide() const;
+  std::size_t SlideCount() const;
+  // With a feed: the next slide's picture failed, so it goes and the one after it is asked for.
+  void DropFailedNext();
+  bool PictureFailed(const DS_SlideContainer& slide) const;
   void SetFadeQuadSize(float width, float height);
 };

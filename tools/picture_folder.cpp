@@ -2,32 +2,49 @@
 
 #include <glob.h>
 
-#include <algorithm>
-#include <array>
-#include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <random>
 
+#include "platform/image/picture_sniff.h"
+#include "tools/picture_listing.h"
 #include "tools/scene_builder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool IsPictureName(const fs::path& file) {
-  std::string ext = file.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  static constexpr std::array<const char*, 6> kEndings = {".jpg", ".jpeg", ".png", ".bmp", ".tga", ".dds"};
-  return std::any_of(kEndings.begin(), kEndings.end(), [&](const char* e) { return ext == e; });
+// Why the file is no picture the player can show; empty when it is one.
+std::string FileProblem(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "cannot read it";
+  std::vector<std::uint8_t> bytes(kPictureSniffBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (SniffPicture(bytes) == PictureFile::None) return "not a picture";  // a video is not read whole
+  bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return PictureProblem(bytes);
+}
+
+// The music folder's tracks by path.
+nlohmann::ordered_json MusicTracks(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) throw SceneError(folder.string() + ": not a folder of music tracks");
+  nlohmann::ordered_json audio = nlohmann::ordered_json::array();
+  for (const fs::path& track : ListMusicTracks(folder)) audio.push_back({{"source", fs::absolute(track).string()}});
+  return audio;
 }
 
 }  // namespace
 
-nlohmann::ordered_json PictureSlide(const std::string& picture) {
+nlohmann::ordered_json PictureSlide(const std::string& picture, const PhotoShowOptions& options) {
   return {{"name", fs::path(picture).filename().string()},
-          {"fadeIn", 1},
-          {"fadeOut", 1},
-          {"displayTime", 8},
-          {"layer", {{"picture", picture}, {"camera", {{"motion", 1}, {"zoom", 120}, {"speed", 50}}}}}};
+          {"fadeIn", options.fade},
+          {"fadeOut", options.fade},
+          {"displayTime", options.duration},
+          {"layer",
+           {{"picture", picture},
+            {"camera", {{"motion", options.motion ? 1 : 0}, {"zoom", options.zoom}, {"speed", 50}}}}}};
 }
 
 std::vector<std::string> PicturesMatching(const std::string& pattern, const fs::path& baseDir, const std::string& key) {
@@ -49,22 +66,21 @@ std::vector<std::string> PicturesMatching(const std::string& pattern, const fs::
   return files;
 }
 
-std::vector<std::string> PicturesInFolder(const fs::path& dir, bool shuffle) {
+nlohmann::ordered_json PictureFolderScene(const fs::path& dir, const PhotoShowOptions& options) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) throw SceneError(dir.string() + ": not a folder");
-  std::vector<std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.is_regular_file(ec) && IsPictureName(entry.path())) files.push_back(entry.path().filename().string());
-  }
-  if (ec) throw SceneError(dir.string() + ": cannot read the folder: " + ec.message());
-  if (files.empty()) throw SceneError(dir.string() + ": no pictures (.jpg, .jpeg, .png, .bmp, .tga, .dds)");
-  std::sort(files.begin(), files.end());
-  if (shuffle) std::shuffle(files.begin(), files.end(), std::mt19937(std::random_device{}()));
-  return files;
-}
-
-nlohmann::ordered_json PictureFolderScene(const fs::path& dir, bool shuffle) {
   nlohmann::ordered_json slides = nlohmann::ordered_json::array();
-  for (const std::string& file : PicturesInFolder(dir, shuffle)) slides.push_back(PictureSlide(file));
-  return {{"slides", slides}};
+  bool skipped = false;
+  for (const ListedPicture& file : ListPictures(dir, options.order, std::random_device{}())) {
+    if (const std::string why = FileProblem(file.path); !why.empty()) {
+      skipped = true;
+      if (NamedAsPhotograph(file.path)) std::fprintf(stderr, "tessaloom-doc: skipping %s: %s\n", file.path.c_str(), why.c_str());
+      continue;
+    }
+    slides.push_back(PictureSlide(file.path.lexically_relative(dir).string(), options));
+  }
+  if (slides.empty()) throw SceneError(dir.string() + (skipped ? ": no readable picture" : ": no pictures"));
+  nlohmann::ordered_json scene = {{"slides", slides}};
+  if (options.music) scene["audio"] = MusicTracks(*options.music);
+  return scene;
 }

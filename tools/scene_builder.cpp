@@ -167,15 +167,7 @@ std::vector<std::uint8_t> SourceBytes(Node& node, const fs::path& baseDir) {
 // cut or damaged file fails here as it would in full, at a fraction of the time). A header that gives no
 // size is decoded in full, for its reason.
 void CheckPicture(std::span<const std::uint8_t> bytes, const std::string& key) {
-  const PictureExtent size = PictureHeaderSize(bytes);
-  const Picture picture = size.width == 0 || size.height == 0
-                              ? DecodePicture(bytes)
-                              : DecodePictureScaled(bytes, std::max(1u, size.width / 8), std::max(1u, size.height / 8));
-  if (picture.ok()) return;
-  // The decoders' reasons mostly begin with these words already.
-  const std::string_view lead = "not a picture";
-  const std::string& why = picture.error;
-  throw SceneError(key + ": " + (why.starts_with(lead) ? why : std::string(lead) + " (" + why + ")"));
+  if (const std::string why = PictureProblem(bytes); !why.empty()) throw SceneError(key + ": " + why);
 }
 
 // Seconds since 1970 of the file's last change: the number a picture given by path is stored under.
@@ -642,6 +634,18 @@ std::string Extract(const fs::path& dir, const std::string& name, std::span<cons
 }
 
 }  // namespace
+
+std::string PictureProblem(std::span<const std::uint8_t> bytes) {
+  const PictureExtent size = PictureHeaderSize(bytes);
+  const Picture picture = size.width == 0 || size.height == 0
+                              ? DecodePicture(bytes)
+                              : DecodePictureScaled(bytes, std::max(1u, size.width / 8), std::max(1u, size.height / 8));
+  if (picture.ok()) return "";
+  // The decoders' reasons mostly begin with these words already.
+  const std::string_view lead = "not a picture";
+  const std::string& why = picture.error;
+  return why.starts_with(lead) ? why : std::string(lead) + " (" + why + ")";
+}
 
 std::vector<std::uint8_t> BuildSceneDocument(const Json& scene, const fs::path& baseDir) {
   RegisterShowClasses();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class SceneError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Why these bytes make no picture the player can show ("not a picture (…)"); empty when they do. Decodes
+// a JPEG at an eighth of its size, anything else whole.
+std::string PictureProblem(std::span<const std::uint8_t> bytes);
 
 // The document's bytes. `baseDir` is the folder "source" and "picture" paths are relative to. Every
 // stored picture file is decoded to check that it is a picture.

@@ -5,7 +5,10 @@
 //                                             and DIR/scene.json that names them, which build takes back
 //   tessaloom-doc build SCENE.json -o DOC      a document from a scene description (scene_builder.h,
 //                                             docs/scene-format.md)
-//   tessaloom-doc build DIR -o DOC             a document of every picture in DIR (picture_folder.h)
+//   tessaloom-doc build DIR -o DOC [--duration S] [--fade S] [--zoom PERCENT] [--no-motion]
+//                     [--order name|date|shuffle] [--music DIR]
+//                                             a document of every picture in the tree under DIR
+//                                             (picture_folder.h), shown as tessaloom --pictures shows it
 //   tessaloom-doc extract FILE OUT             the document FILE carries, byte for byte, as a document
 //                                             file
 //   tessaloom-doc pack DOC -o PROGRAM [--player P]
@@ -32,6 +35,7 @@
 #include "document/load_error.h"
 #include "host/document_loader.h"
 #include "resources/appended_document.h"
+#include "tools/photo_show_options.h"
 #include "resources/resource_scan.h"
 #include "resources/string_table.h"
 #include "tools/document_json.h"
@@ -137,13 +141,14 @@ int Extract(const std::string& path, const std::string& output) {
   });
 }
 
-int Build(const std::string& scenePath, const std::string& output) {
+int Build(const std::string& scenePath, const std::string& output, const PhotoShowOptions& photo, bool photoGiven) {
   try {
     std::error_code ec;
     if (std::filesystem::is_directory(scenePath, ec)) {
-      WriteFileWhole(output, BuildSceneDocument(PictureFolderScene(scenePath, false), scenePath));
+      WriteFileWhole(output, BuildSceneDocument(PictureFolderScene(scenePath, photo), scenePath));
       return 0;
     }
+    if (photoGiven) throw SceneError("the photo show options go with a folder of pictures");
     std::ifstream in(scenePath);
     if (!in) throw SceneError("cannot read " + scenePath);
     nlohmann::ordered_json scene;
@@ -178,6 +183,24 @@ int main(int argc, char** argv) {
   CLI::App* build = app.add_subcommand("build", "Write a document from a JSON scene description or a folder of pictures");
   build->add_option("SCENE", file, "The scene description (docs/scene-format.md), or a folder of pictures")->required();
   build->add_option("-o,--output", output, "The document to write")->required();
+  // A folder's slides, as the player shows the folder (--position is the player's alone: it is a
+  // setting of whoever watches, not of the document).
+  PhotoShowOptions photo;
+  std::string photoError;
+  bool photoGiven = false;
+  for (const char* name : {"duration", "fade", "zoom", "order"}) {
+    build->add_option_function<std::string>(
+        std::string("--") + name,
+        [&photo, &photoError, &photoGiven, name](const std::string& value) {
+          photoGiven = true;
+          if (std::string why = SetPhotoOption(photo, name, value); !why.empty()) photoError = why;
+        },
+        "For a folder: as tessaloom --pictures takes it");
+  }
+  build->add_flag_callback("--no-motion", [&photo, &photoGiven] { photo.motion = false, photoGiven = true; },
+                           "For a folder: pictures stand still");
+  build->add_option_function<std::string>("--music", [&photo, &photoGiven](const std::string& dir) { photo.music = dir, photoGiven = true; },
+                                          "For a folder: the tracks in this folder, in a loop");
   PackOptions packOptions;
   CLI::App* pack = app.add_subcommand("pack", "Write a copy of the player that plays DOC as its own document");
   pack->add_option("DOC", packOptions.document, "The document to carry")->required();
@@ -197,7 +220,11 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   if (pack->parsed()) return PackPlayer(packOptions);
+  if (!photoError.empty()) {
+    std::fprintf(stderr, "tessaloom-doc: %s\n", photoError.c_str());
+    return 2;
+  }
   RegisterDocumentClasses();
   if (extract->parsed()) return Extract(file, output);
-  return build->parsed() ? Build(file, output) : Dump(file, extractDir);
+  return build->parsed() ? Build(file, output, photo, photoGiven) : Dump(file, extractDir);
 }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/command_line.h"
 
@@ -159,7 +162,7 @@ TEST(CommandLine, LongNamesFilesAndFolders) {
   EXPECT_EQ(p.line.mode, SaverMode::Full);
   p = ParseCommandLine({"--pictures", "/tmp", "--shuffle"}, nullptr);
   EXPECT_EQ(p.line.pictures, "/tmp");
-  EXPECT_TRUE(p.line.shuffle);
+  EXPECT_EQ(p.line.photo.order, PhotoOrder::Shuffle);
   EXPECT_TRUE(ParseCommandLine({"--verbose", "/t"}, nullptr).line.verbose);
   std::remove(file.c_str());
 
@@ -170,6 +173,43 @@ TEST(CommandLine, LongNamesFilesAndFolders) {
   EXPECT_EQ(p.line.mode, SaverMode::Preview);
   EXPECT_EQ(p.line.parentWindow, 4711u);
   EXPECT_FALSE(p.line.document);
+}
+
+// The photo show options of --pictures: each value taken, a value out of range refused with a sentence
+// naming the option, and the options without a folder refused, except in a daemon's window, whose
+// settings dialog passes them whatever is played.
+TEST(CommandLine, PhotoOptionsGoWithAFolder) {
+  ParsedCommandLine p = ParseCommandLine({"--pictures", "/tmp", "--duration", "12", "--fade", "0", "--position", "fill",
+                                          "--zoom", "150", "--no-motion", "--order", "date", "--music", "/tmp"},
+                                         nullptr);
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  EXPECT_EQ(p.line.photo.duration, 12u);
+  EXPECT_EQ(p.line.photo.fade, 0u);
+  EXPECT_EQ(p.line.photo.position, PhotoPosition::Fill);
+  EXPECT_EQ(p.line.photo.zoom, 150u);
+  EXPECT_FALSE(p.line.photo.motion);
+  EXPECT_EQ(p.line.photo.order, PhotoOrder::Date);
+  EXPECT_EQ(p.line.photo.music, "/tmp");
+  const PhotoShowOptions defaults = ParseCommandLine({"--pictures", "/tmp"}, nullptr).line.photo;
+  EXPECT_EQ(defaults.position, PhotoPosition::Fit);
+  EXPECT_EQ(defaults.zoom, 110u);
+  EXPECT_TRUE(defaults.motion);
+
+  const std::vector<std::pair<std::vector<std::string>, const char*>> bad = {
+      {{"--duration", "0"}, "--duration"},      {{"--duration", "8s"}, "--duration"},
+      {{"--fade", "61"}, "--fade"},             {{"--zoom", "99"}, "--zoom"},
+      {{"--position", "centre"}, "--position"}, {{"--order", "size"}, "--order"},
+      {{"--music", "/tmp/no-such-folder"}, "--music"}, {{"--duration"}, "--duration"},
+  };
+  for (const auto& [args, named] : bad) {
+    std::vector<std::string> line = {"--pictures", "/tmp"};
+    line.insert(line.end(), args.begin(), args.end());
+    p = ParseCommandLine(line, nullptr);
+    EXPECT_NE(p.error.find(named), std::string::npos) << args[0] << ": " << p.error;
+  }
+  EXPECT_FALSE(ParseCommandLine({"--duration", "5"}, nullptr).error.empty());
+  p = ParseCommandLine({"-root", "--duration", "5", "--order", "shuffle"}, "0x2a");
+  EXPECT_TRUE(p.error.empty()) << p.error;
 }
 
 TEST(CommandLine, BadOptionsAreReportedNotGuessed) {

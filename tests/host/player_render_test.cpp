@@ -143,7 +143,7 @@ TEST_F(PlayerRenderTest, FramesFarApartShowWhatALiveRunShows) {
   }
 }
 
-// --pictures DIR: the folder's pictures by name, built in memory; a folder without any is refused.
+// --pictures DIR: the folder's pictures by name, read as they come up; a folder without any is refused.
 TEST_F(PlayerRenderTest, FolderOfPicturesPlaysByName) {
   const fs::path pictures = folder_ / "pictures";
   fs::create_directories(pictures / "empty");

@@ -273,17 +273,54 @@ TEST(SceneBuild, FoldersPathsAndPatternsMakeSlides) {
   const ToolRun dump = Tool(dir, "dump '" + folderDoc.string() + "'");
   ASSERT_EQ(dump.exitCode, 0) << dump.err;
   const auto slides = nlohmann::json::parse(dump.out)["slides"];
-  ASSERT_EQ(slides.size(), 2u);  // by name; neither the text file nor the subfolder's picture
+  ASSERT_EQ(slides.size(), 3u);  // by path, the subfolder's picture too; not the text file
   EXPECT_EQ(slides[0]["layer"]["pictureLink"]["name"], "a.PNG");
   EXPECT_EQ(slides[1]["layer"]["pictureLink"]["name"], "b.png");
+  EXPECT_EQ(slides[2]["layer"]["pictureLink"]["name"], "more/c.png");
   for (const auto& slide : slides) {
     EXPECT_EQ(slide["fadeIn"], 1);
     EXPECT_EQ(slide["fadeOut"], 1);
     EXPECT_EQ(slide["displayTime"], 8);
     EXPECT_NE(slide["layer"]["camera"]["motion"], 0);
+    EXPECT_EQ(slide["layer"]["camera"]["zoom"], 110);
   }
 
-  Write(dir / "pictures" / "scene.json", R"({"pictures": "*.[pP][nN][gG]"})");
+  // The player's options, and pictures that cannot be shown left out with a line each.
+  Write(dir / "pictures" / "more" / "d-cut.jpg", std::string("\xFF\xD8\xFF\xE0 a JPEG that ends at once"));
+  Write(dir / "pictures" / "more" / "e.jpg", std::string("text, named as a photograph"));
+  Write(dir / "pictures" / "more" / "c.xmp", std::string("<x:xmpmeta/>"));
+  fs::create_directories(dir / "music" / "a");
+  Write(dir / "music" / "b.wav", music_test::SineWav(440.0, 0.5, 0.1));
+  Write(dir / "music" / "a" / "a.wav", music_test::SineWav(660.0, 0.5, 0.1));
+  Write(dir / "music" / "notes.txt", std::string("not a track"));
+  const ToolRun options = Tool(dir, "build '" + (dir / "pictures").string() + "' -o '" + (dir / "options.dds").string() +
+                                        "' --duration 3 --fade 0 --zoom 150 --no-motion --order name --music '" +
+                                        (dir / "music").string() + "'");
+  ASSERT_EQ(options.exitCode, 0) << options.err;
+  EXPECT_EQ(std::count(options.err.begin(), options.err.end(), '\n'), 2) << options.err;
+  EXPECT_NE(options.err.find("d-cut.jpg"), std::string::npos) << options.err;
+  EXPECT_NE(options.err.find("e.jpg"), std::string::npos) << options.err;
+  const auto optionedDump = nlohmann::json::parse(Tool(dir, "dump '" + (dir / "options.dds").string() + "'").out);
+  ASSERT_EQ(optionedDump["audio"].size(), 2u);  // the tracks of the music folder, by path
+  EXPECT_EQ(optionedDump["audio"][0]["file"], "a.wav");
+  const auto optioned = optionedDump["slides"];
+  ASSERT_EQ(optioned.size(), 3u);
+  for (const auto& slide : optioned) {
+    EXPECT_EQ(slide["fadeIn"], 0);
+    EXPECT_EQ(slide["displayTime"], 3);
+    EXPECT_EQ(slide["layer"]["camera"]["motion"], 0);
+    EXPECT_EQ(slide["layer"]["camera"]["zoom"], 150);
+  }
+  EXPECT_EQ(Tool(dir, "build '" + (dir / "pictures").string() + "' -o '" + (dir / "bad.dds").string() + "' --order size")
+                .exitCode, 2);
+  Write(dir / "one.json", R"({"pictures": "pictures/b.png"})");
+  const ToolRun notFolder = Tool(dir, "build '" + (dir / "one.json").string() + "' -o '" + (dir / "bad.dds").string() + "' --fade 2");
+  EXPECT_EQ(notFolder.exitCode, 1);
+  EXPECT_NE(notFolder.err.find("go with a folder"), std::string::npos) << notFolder.err;
+  fs::remove(dir / "pictures" / "more" / "d-cut.jpg");
+  fs::remove(dir / "pictures" / "more" / "e.jpg");
+
+  Write(dir / "pictures" / "scene.json", R"({"pictures": ["*.[pP][nN][gG]", "more/*.png"]})");
   ASSERT_EQ(Tool(dir, "build '" + (dir / "pictures" / "scene.json").string() + "' -o '" + (dir / "glob.dds").string() + "'")
                 .exitCode, 0);
   EXPECT_EQ(Read(folderDoc), Read(dir / "glob.dds"));
