@@ -1043,7 +1043,8 @@ std::array<double, 4> Wisp(double u, double v) {
   const double head = std::exp(-(std::pow((u - 0.78) * 4.0, 2) + std::pow((v - 0.5) * 2.2, 2)) * 3.0);
   const double bend = 0.5 + 0.12 * std::sin(u * 7.0);
   const double tail = std::exp(-std::pow((v - bend) / (0.06 + 0.12 * u), 2)) * Smooth(0.05, 0.75, u) * 0.5;
-  return {0.75, 1.0, 0.92, Clamp01(std::max(head, tail))};
+  // Faded out before the picture's edges, so that no edge of the sprite shows.
+  return {0.75, 1.0, 0.92, Clamp01(std::max(head, tail)) * Smooth(1.0, 0.9, u) * Smooth(0.0, 0.15, v) * Smooth(1.0, 0.85, v)};
 }
 
 // Sand blown off the crests: faint pale streaks running with the wind, stronger in gusts. Every term
@@ -1078,7 +1079,8 @@ std::array<double, 4> Moon(double u, double v) {
   const double seas = Fbm(u * 5, v * 5, 910, 4);
   const double shade = 0.88 - 0.22 * Smooth(0.45, 0.7, seas) - 0.08 * r * r;
   const double disc = Smooth(1.0, 0.96, r);
-  const double halo = std::exp(-(r - 1) * 3.5) * 0.25 * (r > 1 ? 1 : 0);
+  // The halo dies out before the picture's edge, so no square shows round the moon.
+  const double halo = std::exp(-(r - 1) * 3.5) * 0.25 * (r > 1 ? 1 : 0) * Smooth(0.5, 0.4, std::hypot(dx, dy));
   const double a = std::max(disc, halo);
   const double lit = disc > 0 ? shade : 0.9;
   return {lit, lit, lit * 0.94 + 0.04, a};
