@@ -206,6 +206,8 @@ void DS_FireFX::Render(DS_2D_Light& layer) {
   effect->SetTexture("Background", layer.GetBackground());
   effect->SetFloat("Brightness", brightness.Result());
   effect->SetFloat("Density", density.Result());
+  // The flame coordinate u at the quad's far side, so the flames can die down towards both sides.
+  effect->SetFloat("USpan", patternRepeat.Result() != 0.0f ? 1.0f / patternRepeat.Result() : 1.0f);
   effect->SetTechnique("Main");
   layer.SetWorld(fireGrid.world);
   layer.DrawIndexedWithEffect(fireGrid, *effect);

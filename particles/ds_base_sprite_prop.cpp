@@ -45,7 +45,7 @@ DS_BaseSpriteProp::DS_BaseSpriteProp(const DS_BaseSpriteProp& other)
 
 int DS_BaseSpriteProp::NextCell(int cell) { return static_cast<int>((static_cast<unsigned>(cell) + 1u) % CellCount()); }
 
-unsigned DS_BaseSpriteProp::SpriteCount() const { return std::min(count.Get(), kMaxSprites); }
+unsigned DS_BaseSpriteProp::SpriteCount() const { return std::min(count.Get(), MaxSprites()); }
 
 unsigned DS_BaseSpriteProp::SpriteSize() const {
   const unsigned s = size.Get();

@@ -40,6 +40,8 @@ class DS_BaseSpriteProp : public DS_ViewObjCtrl {
   virtual int NextCell(int cell);
   // A new, independent copy of the most derived class.
   virtual std::unique_ptr<DS_BaseSpriteProp> Clone() const = 0;
+  // The most sprites the system draws, whatever its count says.
+  virtual unsigned MaxSprites() const { return kMaxSprites; }
 
   // [SECTION] Values as used
   unsigned SpriteCount() const;

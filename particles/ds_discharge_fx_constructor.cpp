@@ -104,7 +104,10 @@ std::vector<BoltSegment> DS_DischargeFXConstructor::MakePath(std::size_t n) cons
 }
 
 void DS_DischargeFXConstructor::InitParticle(Particle&) {
+  // Every new sprite asks for the paths of the whole bolt; made once for the count, they serve all the
+  // sprites added with it (made again for each, n sprites would cost n² segments).
   const std::size_t n = SpriteCount();
+  if (pathA.size() == n && pathB.size() == n) return;
   pathA = MakePath(n);
   pathB = MakePath(n);
 }

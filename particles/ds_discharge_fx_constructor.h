@@ -34,7 +34,8 @@ class DS_DischargeFXConstructor final : public DS_GlowEffectCtrl {
   // Starts a frame at the first segment; every 0.1 effect seconds the new path becomes the old one and
   // another new one is made.
   void PrepareFrame() override;
-  // Makes both paths anew for the count; the sprite itself is placed by UpdateParticle.
+  // Makes both paths for the count, once for all the sprites added with it; the sprite itself is placed
+  // by UpdateParticle.
   void InitParticle(Particle& p) override;
   // Places the next segment between the old and the new path.
   void UpdateParticle(Particle& p) override;

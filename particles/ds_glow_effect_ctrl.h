@@ -38,6 +38,10 @@ class DS_GlowEffectCtrl : public DS_FXParticleSystemCtrl {
   std::unique_ptr<DS_ABObj> CreateObject() override;
   // The effect, then the overlay and sprite images.
   void BindEffect() override;
+  // A glow sprite is drawn 34 times a frame (32 halo copies, the composite over it, itself): 512 of them
+  // cost a frame about what the most plain sprites do, and are more segments than a bolt can show.
+  unsigned MaxSprites() const override { return kMaxGlowSprites; }
+  static constexpr unsigned kMaxGlowSprites = 512;
 
   MediaColor glowColor{0};                                  // 0x00BBGGRR
   UINTSclaleTo<float> glowStrength{100, 0.01f, 0.0f};       // Result(): the strength the shader gets

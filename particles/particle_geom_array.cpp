@@ -14,7 +14,7 @@ void ParticleGeomArray::BindCount() {
 }
 
 void ParticleGeomArray::SetCount(unsigned n) {
-  n = std::min(n, kMaxSprites);
+  n = std::min(n, system->MaxSprites());
   if (n == 0) return;
   MakeQuadBuffers(CurrentDevice(), n);
   verticesStale = true;

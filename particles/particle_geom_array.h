@@ -24,8 +24,8 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
 
   // Connects the system's count to SetCount and calls it with the count at once.
   void BindCount();
-  // New buffers for n sprites (n held to kMaxSprites), and new sprites up to n, each reset, tinted and
-  // passed to the system's InitParticle. 0 changes nothing.
+  // New buffers for n sprites (n held to the system's MaxSprites), and new sprites up to n, each reset,
+  // tinted and passed to the system's InitParticle. 0 changes nothing.
   void SetCount(unsigned n);
   // The system's clock to `time`, then UpdateParticle on every sprite in list order.
   void UpdateSprites(float time);

@@ -1043,7 +1043,114 @@ std::array<double, 4> Wisp(double u, double v) {
   const double head = std::exp(-(std::pow((u - 0.78) * 4.0, 2) + std::pow((v - 0.5) * 2.2, 2)) * 3.0);
   const double bend = 0.5 + 0.12 * std::sin(u * 7.0);
   const double tail = std::exp(-std::pow((v - bend) / (0.06 + 0.12 * u), 2)) * Smooth(0.05, 0.75, u) * 0.5;
-  return {0.75, 1.0, 0.92, Clamp01(std::max(head, tail))};
+  // Faded out before the picture's edges, so that no edge of the sprite shows.
+  return {0.75, 1.0, 0.92, Clamp01(std::max(head, tail)) * Smooth(1.0, 0.9, u) * Smooth(0.0, 0.15, v) * Smooth(1.0, 0.85, v)};
+}
+
+// Sand blown off the crests: faint pale streaks running with the wind, stronger in gusts. Every term
+// repeats once or a whole number of times across the picture, so it tiles without a seam.
+std::array<double, 4> SandDrift(double u, double v) {
+  const double tau = 6.283185307179586;
+  const double wave = v * 3 + 0.15 * std::sin(tau * u) + 0.08 * std::sin(tau * 3 * u + 1.3);
+  const double streak = std::pow(0.5 + 0.5 * std::sin(tau * wave), 10);
+  const double gust = 0.5 + 0.5 * std::sin(tau * (u * 2 + 0.25 * std::sin(tau * v)));
+  return {1.0, 0.92, 0.78, streak * (0.2 + 0.4 * gust)};
+}
+
+// Frost on a window pane: fine white ridges crossing in three directions, feathered by a finer set, so
+// that the crystals look grown rather than drawn. Whole-number frequencies: it tiles without a seam.
+std::array<double, 4> Frost(double u, double v) {
+  const double tau = 6.283185307179586;
+  double a = 0;
+  const int directions[3][2] = {{3, 1}, {1, -3}, {2, 2}};
+  for (const auto& d : directions) {
+    const double along = tau * (d[0] * u + d[1] * v);
+    const double ridge = std::pow(1 - std::abs(std::sin(along + 0.6 * std::sin(tau * (d[1] * u - d[0] * v)))), 14);
+    const double feather = std::pow(1 - std::abs(std::sin(along * 4 + 1.7)), 10) * 0.45;
+    a = std::max(a, ridge + feather * ridge * 3);
+  }
+  return {0.93, 0.97, 1.0, Clamp01(a) * 0.75};
+}
+
+// The full moon: a pale disc with darker seas, soft at its limb, in a faint halo.
+std::array<double, 4> Moon(double u, double v) {
+  const double dx = u - 0.5, dy = v - 0.5;
+  const double r = std::hypot(dx, dy) / 0.36;
+  const double seas = Fbm(u * 5, v * 5, 910, 4);
+  const double shade = 0.88 - 0.22 * Smooth(0.45, 0.7, seas) - 0.08 * r * r;
+  const double disc = Smooth(1.0, 0.96, r);
+  // The halo dies out before the picture's edge, so no square shows round the moon.
+  const double halo = std::exp(-(r - 1) * 3.5) * 0.25 * (r > 1 ? 1 : 0) * Smooth(0.5, 0.4, std::hypot(dx, dy));
+  const double a = std::max(disc, halo);
+  const double lit = disc > 0 ? shade : 0.9;
+  return {lit, lit, lit * 0.94 + 0.04, a};
+}
+
+// Embers rising from a fire, four cells side by side: in each a few glowing sparks at places of their
+// own, so that a random cell shown each moment makes them flicker.
+std::array<double, 4> Embers(double u, double v) {
+  const int cell = std::min(3, static_cast<int>(u * 4));
+  const double x = u * 4 - cell, y = v;
+  double a = 0;
+  for (int k = 0; k < 7; ++k) {
+    const double sx = 0.1 + 0.8 * Random01(cell, k, 950), sy = 0.1 + 0.8 * Random01(cell, k, 951);
+    const double size = 0.015 + 0.03 * Random01(cell, k, 952);
+    const double d2 = (x - sx) * (x - sx) + (y - sy) * (y - sy);
+    a = std::max(a, std::exp(-d2 / (size * size)) + std::exp(-d2 / (size * size * 9)) * 0.3);
+  }
+  return {1.0, 0.55 + 0.35 * Clamp01(a - 0.6), 0.15, Clamp01(a)};
+}
+
+// An autumn beech leaf: a pointed oval with a midrib and side veins, gold at the edge, red-brown inside.
+std::array<double, 4> Leaf(double u, double v) {
+  const double x = u - 0.5, t = v;  // the stalk at the bottom (t = 1), the tip at the top
+  const double half = 0.42 * std::sin(3.14159265 * std::pow(Clamp01((1 - t) * 1.05), 0.8));
+  const double edge = Smooth(half + 0.02, half - 0.02, std::abs(x));
+  const double stalk = t > 0.9 ? Smooth(0.03, 0.015, std::abs(x)) : 0;
+  const double vein = std::max(std::exp(-x * x * 3000), std::pow(std::abs(std::sin((t + std::abs(x) * 0.8) * 40)), 40) * 0.5);
+  const double warm = Fbm(u * 4, v * 4, 960, 3);
+  Rgb c = Mix(Hex(0x9c3a12), Hex(0xe8a030), Clamp01(std::abs(x) / std::max(half, 0.01) * 0.8 + (warm - 0.5)));
+  c = c * (1 - 0.25 * vein);
+  return {c.r, c.g, c.b, std::max(edge, stalk)};
+}
+
+// The leaf's shape for the tumbling leaves: an oval 100 units long (x) and 60 wide (z), folded a little
+// along its midrib, both faces drawn. Text X format, as the mesh reader takes it.
+std::string LeafMesh() {
+  struct V {
+    double x, y, z, u, v;
+  };
+  std::vector<V> vertices;
+  std::vector<std::array<int, 3>> faces;
+  constexpr int kSteps = 8;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = static_cast<double>(i) / kSteps;  // 0 at the stalk, 1 at the tip
+    const double x = -50 + 100 * t, half = 30 * std::sin(3.14159265 * std::pow(t, 0.8));
+    for (int side = -1; side <= 1; ++side) vertices.push_back({x, side == 0 ? 0.0 : 6.0, side * half, 0.5 + side * half / 60, 1 - t});
+  }
+  for (int i = 0; i < kSteps; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const int a = 3 * i + side, b = a + 1, c = a + 3, d = a + 4;
+      for (const std::array<int, 3>& f : {std::array{a, c, b}, std::array{b, c, d}, std::array{a, b, c}, std::array{b, d, c}}) faces.push_back(f);
+    }
+  }
+  std::string out = "xof 0303txt 0032\nMesh {\n" + std::to_string(vertices.size()) + ";\n";
+  char line[96];
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    std::snprintf(line, sizeof line, "%.3f;%.3f;%.3f;%s\n", vertices[i].x, vertices[i].y, vertices[i].z, i + 1 < vertices.size() ? "," : ";");
+    out += line;
+  }
+  out += std::to_string(faces.size()) + ";\n";
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    std::snprintf(line, sizeof line, "3;%d,%d,%d;%s\n", faces[i][0], faces[i][1], faces[i][2], i + 1 < faces.size() ? "," : ";");
+    out += line;
+  }
+  out += "MeshTextureCoords {\n" + std::to_string(vertices.size()) + ";\n";
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    std::snprintf(line, sizeof line, "%.4f;%.4f;%s\n", vertices[i].u, vertices[i].v, i + 1 < vertices.size() ? "," : ";");
+    out += line;
+  }
+  return out + "}\n}\n";
 }
 
 // [SECTION] Music
@@ -1168,7 +1275,17 @@ int main(int argc, char** argv) {
                                     PaintSprite(dir / "ray.png", 64, 256, Ray) && PaintSprite(dir / "blade.png", 16, 96, GrassBlade) &&
                                     PaintSprite(dir / "flower.png", 32, 96, Flower) &&
                                     PaintSprite(dir / "bolt_glow.png", 64, 64, BoltGlow) &&
-                                    PaintSprite(dir / "wisp.png", 128, 48, Wisp);
+                                    PaintSprite(dir / "wisp.png", 128, 48, Wisp) &&
+                                    PaintSprite(dir / "sand_drift.png", 256, 256, SandDrift) &&
+                                    PaintSprite(dir / "frost.png", 256, 256, Frost) &&
+                                    PaintSprite(dir / "moon.png", 128, 128, Moon) &&
+                                    PaintSprite(dir / "embers.png", 256, 64, Embers) &&
+                                    PaintSprite(dir / "leaf.png", 64, 64, Leaf);
+          {
+            std::ofstream mesh(dir / "leaf.x", std::ios::binary | std::ios::trunc);
+            mesh << LeafMesh();
+            ok[pictures.size() + 1] = ok[pictures.size() + 1] && static_cast<bool>(mesh);
+          }
           const std::vector<std::uint8_t> wav = Music();
           std::ofstream out(dir / "music.wav", std::ios::binary | std::ios::trunc);
           out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));

@@ -478,6 +478,9 @@ int main(int argc, char** argv) {
         {"DDS", 93, FirePattern(2)},
         {"DDS", 95, Bolt({0.55, 0.75, 1, 1}, 41)},
         {"DDS", 98, Bolt({0.75, 0.45, 1, 1}, 47)},
+        // The glow effect is generated rather than kept as an .fx file like the others: its halo is 32
+        // passes that differ only in their shift (four rings of eight directions), written out from one
+        // table in glow_effect.cpp that the glowing objects share (they read the halo's reach from it).
         {"RCDATA", 97, Bytes(GlowEffectText().begin(), GlowEffectText().end())},
     };
     if (argc == 3) {

@@ -122,6 +122,16 @@ TEST_F(GlowPixels, WithNothingToGlowThePictureStaysOnScreen) {
   }
 }
 
+TEST_F(GlowPixels, AHugeCountDrawsAtMostTheGlowSpritesAFrameCanAfford) {
+  DS_GlowingObj& object = Show(1, 0xFFFFFFFF);
+  object.glow->count.Set(2147483648u);  // as stored; the geometry follows the count at once
+  EXPECT_EQ(object.glow->SpriteCount(), DS_GlowEffectCtrl::kMaxGlowSprites);
+  EXPECT_EQ(object.sprites.size(), DS_GlowEffectCtrl::kMaxGlowSprites);
+  const FramePixels frame = Frame(0.5f);
+  EXPECT_EQ(frame.At(320, 180), 0xFFFFFFFFu) << "the bolt, now of 512 segments";
+  EXPECT_EQ(frame.At(320, 40), kPicture);
+}
+
 TEST_F(GlowPixels, AfterADeviceResetTheGlowDrawsAsBefore) {
   DS_GlowingObj& object = Show(1, 0xFFFFFFFF);
   const FramePixels before = Frame(0.5f);

@@ -15,7 +15,8 @@ tessaloom-effect 1
 //
 // Main (the fire brush's 9 × 9 grid) colours the heat from "ColorK1" (the cool colour) to ColorK1 +
 // "ColorK2" (the hot one), adds a white-hot core by "Brightness", thickens the flames by "Density" and
-// keeps them inside the mask. AsEffect (the flame layer's quad over the lower part of the picture)
+// keeps them inside the mask. Its flames die down towards the quad's left and right sides ("USpan" is u
+// at the far side), so a mask wider than the quad shows no straight edge where the quad ends. AsEffect (the flame layer's quad over the lower part of the picture)
 // sets only the matrices, textures and clocks, so it takes its colours from the pattern itself and
 // repeats the pattern three times across.
 parameter texture Background
@@ -29,6 +30,7 @@ parameter float3 ColorK1 1 0 0
 parameter float3 ColorK2 0 1 0
 parameter float Brightness 0.3
 parameter float Density 0
+parameter float USpan 1
 parameter matrix WorldViewProj 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix ViewProj 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter float2 bg_scale_factor 1 1
@@ -80,7 +82,10 @@ float Heat(vec2 uv) {
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord1).a;
-  float heat = Heat(vTexCoord0);
+  // 0 at either side of the quad, 1 across its middle half: lower, thinner tongues towards the sides.
+  float across = vTexCoord0.x / max(USpan, 1e-4);
+  float sides = smoothstep(0.0, 0.25, across) * smoothstep(1.0, 0.75, across);
+  float heat = Heat(vTexCoord0) * sides;
   // Cool colour at the edges of the tongues, hot towards the core, glowing white where hottest.
   vec3 colour = ColorK1 + ColorK2 * smoothstep(0.25, 0.95, heat);
   colour += vec3(Brightness * 2.0 * smoothstep(0.8, 1.0, heat));
