@@ -7,6 +7,12 @@
 //
 //   long_run_bench [FRAMES [RESET_EVERY]]     default 20000 frames, no resets
 //   long_run_bench 20000 200                  a loss and reset every 200 frames
+//   long_run_bench --soak                     three whole loops at 1280 × 720, a loss and reset every 200
+//                                             frames, and the warnings each loop printed
+//
+// In the soak, what the player writes on stderr is kept per loop: a warning that a later loop prints and
+// the first one did not is a fault that only comes with time (a resource lost in a reset, a picture
+// that stops decoding), and is listed with the loop that printed it.
 //
 // The show's clock advances 1/30 s per frame (20,000 frames are 11 minutes of the show, about three
 // loops through its slides); the music plays in real time through SDL's audio driver, `dummy` unless
@@ -29,8 +35,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "document/current.h"
@@ -44,7 +54,6 @@
 
 namespace {
 
-constexpr UINT kWidth = 640, kHeight = 360;
 constexpr float kFrameSeconds = 1.0f / 30.0f;
 
 // The target is on the anonymous part: a leak grows it, while the kernel drops pages of the libraries
@@ -87,12 +96,51 @@ double Distance(const Mean& a, const Mean& b) {
   return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
+// Everything written on stderr goes to a file from Start on; Take gives the lines written since the last
+// call, and Stop puts stderr back.
+class StderrLines {
+ public:
+  bool Start() {
+    file_ = std::tmpfile();
+    if (file_ == nullptr) return false;
+    std::fflush(stderr);
+    saved_ = dup(2);
+    return saved_ >= 0 && dup2(fileno(file_), 2) >= 0;
+  }
+  std::set<std::string> Take() {
+    std::set<std::string> lines;
+    if (file_ == nullptr) return lines;
+    std::fflush(stderr);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = pread(fileno(file_), buffer, sizeof buffer, offset_)) > 0; offset_ += n) text.append(buffer, static_cast<std::size_t>(n));
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+  }
+  void Stop() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+  off_t offset_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SetUpPictureMemory();  // as the player does, before any thread
-  const long frames = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 20000L;
-  const long resetEvery = argc > 2 ? std::max(0L, std::atol(argv[2])) : 0L;
+  const bool soak = argc > 1 && std::string(argv[1]) == "--soak";
+  // The soak stops when its third loop is over; the frame count only bounds it.
+  const long frames = soak ? 400000L : argc > 1 ? std::max(1000L, std::atol(argv[1])) : 20000L;
+  const long resetEvery = soak ? 200L : argc > 2 ? std::max(0L, std::atol(argv[2])) : 0L;
+  const UINT kWidth = soak ? 1280 : 640, kHeight = soak ? 720 : 360;
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 
   BenchDevice bench = MakeBenchDevice("long_run_bench", kWidth, kHeight);
@@ -109,7 +157,8 @@ int main(int argc, char** argv) {
   scenes.Select(0, device);
   scenes.Restore();  // loads the document and starts its music
 
-  std::printf("long run: built-in document, %ux%u, %ld frames, %s, audio driver %s\n", kWidth, kHeight, frames,
+  std::printf("%s: built-in document, %ux%u, %s, %s, audio driver %s\n", soak ? "soak" : "long run", kWidth,
+              kHeight, soak ? "three loops" : (std::to_string(frames) + " frames").c_str(),
               resetEvery > 0 ? ("device loss and reset every " + std::to_string(resetEvery) + " frames").c_str()
                              : "no device resets",
               std::getenv("SDL_AUDIODRIVER"));
@@ -126,10 +175,16 @@ int main(int argc, char** argv) {
     double Mean() const { return samples > 0 ? sum / static_cast<double>(samples) : 0.0; }
   };
   std::vector<LoopMemory> loops(1);
+  std::vector<std::set<std::string>> warnings(1);  // the soak's stderr lines, loop by loop
+  StderrLines lines;
+  if (soak && !lines.Start()) std::fprintf(stderr, "long_run_bench: stderr cannot be kept, warnings are not compared\n");
+  long framesRun = 0;
   long resets = 0, resetsWithoutPicture = 0, trackEnds = 0;
   double worstResetDistance = 0;
   Mean beforeLoss;
   for (long frame = 1; frame <= frames; ++frame) {
+    if (soak && loops.size() > 3) break;  // three whole loops
+    framesRun = frame;
     HostEvent event;
     while (PollHostEvent(event)) {
       if (event.type == HostEventType::User) {
@@ -173,6 +228,10 @@ int main(int argc, char** argv) {
           baseline = MeasureResident();
         }
         loops.emplace_back();
+        if (soak) {
+          warnings.back() = lines.Take();
+          warnings.emplace_back();
+        }
       }
       shown = show.currentSlide.get();
     }
@@ -189,13 +248,30 @@ int main(int argc, char** argv) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (soak) {
+    warnings.back() = lines.Take();
+    lines.Stop();
+    std::printf("warning lines printed in each loop:");
+    for (const auto& loop : warnings) std::printf(" %zu", loop.size());
+    std::printf("\n");
+    std::size_t fresh = 0;
+    for (std::size_t i = 1; i < warnings.size(); ++i) {
+      for (const std::string& line : warnings[i]) {
+        if (warnings[0].count(line) != 0) continue;
+        ++fresh;
+        std::printf("  loop %zu printed what loop 1 did not: %s\n", i + 1, line.c_str());
+      }
+    }
+    std::printf("warnings that loop 1 did not print: %zu (target none: %s)\n", fresh, fresh == 0 ? "met" : "NOT met");
+    for (const std::string& line : warnings[0]) std::printf("  loop 1: %s\n", line.c_str());
+  }
   const Resident residentAtEnd = MeasureResident();
   const bool playing = player && player->Playing();
   std::printf("anonymous memory in each loop of %zu slides (the last one partial), mean / highest:", show.slides.size());
   for (const LoopMemory& loop : loops) std::printf(" %.1f / %.1f", loop.Mean(), loop.highest);
   std::printf(" MiB\n");
   if (loops.size() < 3) {
-    std::printf("the run ends before a third loop begins (%ld frames): nothing to compare\n", frames);
+    std::printf("the run ends before a third loop begins (%ld frames): nothing to compare\n", framesRun);
   } else {
     const double baselineMean = loops[1].Mean();
     double worst = 0;  // the later loop's mean furthest from the baseline, in per cent
@@ -209,11 +285,12 @@ int main(int argc, char** argv) {
                 baselineMean, worst, std::abs(worst) <= 2.0 ? "met" : "NOT met");
     std::printf("resident at the end of loop 1 (frame %ld): anonymous %.1f MiB, all %.1f MiB; at frame %ld: anonymous "
                 "%.1f MiB (%+.2f %%), all %.1f MiB (%+.2f %%)\n",
-                baselineFrame, baseline.anonymous, baseline.all, frames, residentAtEnd.anonymous,
+                baselineFrame, baseline.anonymous, baseline.all, framesRun, residentAtEnd.anonymous,
                 (residentAtEnd.anonymous - baseline.anonymous) / baseline.anonymous * 100.0, residentAtEnd.all,
                 (residentAtEnd.all - baseline.all) / baseline.all * 100.0);
   }
-  std::printf("time: %.1f s, %.2f ms per frame\n", seconds, seconds * 1000.0 / static_cast<double>(frames));
+  std::printf("time: %.1f s for %ld frames, %.2f ms per frame\n", seconds, framesRun,
+              seconds * 1000.0 / static_cast<double>(framesRun));
   if (resetEvery > 0) {
     std::printf("device resets: %ld, frames after a reset that lost the picture: %ld (largest change of the "
                 "mean colour against the frame before the loss: %.1f of 255)\n",

@@ -22,7 +22,7 @@
 #include "document/brush_record.h"
 #include "document/ds_doc_res_manager.h"
 #include "document/file_link.h"
-#include "layers/background_targets.h"
+#include "layers/background_copy.h"
 #include "layers/ds_mesh.h"
 #include "params/scaled_param.h"
 #include "slideshow/ds_abobj.h"

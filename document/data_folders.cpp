@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <system_error>
 
 #include "document/ds_string.h"
+#include "platform/modules/windows_module.h"
 
 namespace fs = std::filesystem;
 
@@ -52,15 +54,22 @@ bool IsBareFileName(std::u16string_view name) {
   return true;
 }
 
-std::optional<fs::path> FindDataFile(std::u16string_view name) {
-  if (!IsBareFileName(name)) return std::nullopt;
+std::vector<fs::path> FindDataFiles(std::u16string_view name) {
+  std::vector<fs::path> found;
+  if (!IsBareFileName(name)) return found;
   const fs::path exact = fs::path(ToUtf8(name));
   const fs::path lower = fs::path(ToUtf8(AsciiLower(name)));
   for (const fs::path& folder : DataFolders()) {
-    if (IsRegularFile(folder / exact)) return folder / exact;
-    if (lower != exact && IsRegularFile(folder / lower)) return folder / lower;
+    if (IsRegularFile(folder / exact)) found.push_back(folder / exact);
+    else if (lower != exact && IsRegularFile(folder / lower)) found.push_back(folder / lower);
   }
-  return std::nullopt;
+  return found;
+}
+
+std::optional<fs::path> FindDataFile(std::u16string_view name) {
+  std::vector<fs::path> found = FindDataFiles(name);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
 }
 
 namespace {
@@ -89,19 +98,42 @@ std::optional<std::vector<std::uint8_t>> ReadDataFile(std::u16string_view name) 
   return ReadFile(*path);
 }
 
+namespace {
+
+fs::path Canonical(const fs::path& path) {
+  std::error_code ignored;
+  fs::path canonical = fs::weakly_canonical(path, ignored);
+  return canonical.empty() ? path : canonical;
+}
+
+// Our own library among the files after a Windows module's, for the effects a module cannot give.
+std::shared_ptr<const ResourceLibrary> OursBehind(std::span<const fs::path> later) {
+  for (const fs::path& path : later) {
+    std::optional<std::vector<std::uint8_t>> bytes = ReadFile(path);
+    if (!bytes || IsWindowsProgram(*bytes)) continue;
+    if (std::optional<ResourceLibrary> library = ResourceLibrary::FromBytes(std::move(*bytes))) {
+      return std::make_shared<const ResourceLibrary>(std::move(*library));
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name) {
-  const std::optional<fs::path> path = FindDataFile(name);
-  if (!path) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> bytes = ReadFile(*path);
+  const std::vector<fs::path> found = FindDataFiles(name);
+  if (found.empty()) return std::nullopt;
+  const fs::path& path = found.front();
+  std::optional<std::vector<std::uint8_t>> bytes = ReadFile(path);
   if (!bytes) return std::nullopt;
   std::string error;
-  std::optional<ResourceLibrary> library = ResourceLibrary::FromBytes(std::move(*bytes), &error);
+  std::optional<ResourceLibrary> library =
+      IsWindowsProgram(*bytes)
+          ? ResourceLibrary::FromWindowsModule(std::move(*bytes), OursBehind(std::span(found).subspan(1)), &error)
+          : ResourceLibrary::FromBytes(std::move(*bytes), &error);
   if (!library) {
-    std::fprintf(stderr, "library: %s: %s\n", path->c_str(), error.c_str());
+    std::fprintf(stderr, "library: %s: %s\n", path.c_str(), error.c_str());
     return std::nullopt;
   }
-  std::error_code ignored;
-  fs::path canonical = fs::weakly_canonical(*path, ignored);
-  return LoadedLibrary{canonical.empty() ? *path : canonical,
-                       std::make_shared<const ResourceLibrary>(std::move(*library))};
+  return LoadedLibrary{Canonical(path), std::make_shared<const ResourceLibrary>(std::move(*library))};
 }

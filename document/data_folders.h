@@ -33,6 +33,8 @@ bool IsBareFileName(std::u16string_view name);
 
 // The first file of that name in the data folders; nothing for a refused name or when none exists.
 std::optional<std::filesystem::path> FindDataFile(std::u16string_view name);
+// Every file of that name, one per folder at most, in the folders' order.
+std::vector<std::filesystem::path> FindDataFiles(std::u16string_view name);
 
 // The bytes of a data file; nothing when the name is refused, no such file exists, or it cannot be
 // read or is larger than kMaxDataFileSize (a "data:" line on stderr says which, for a file that exists).
@@ -44,5 +46,7 @@ struct LoadedLibrary {
 };
 
 // The library of that name from the data folders; nothing when it is refused, missing or not a library
-// (a "library:" line on stderr says why, for a file that exists).
+// (a "library:" line on stderr says why, for a file that exists). The first file of the name counts; when
+// it is a Windows module, our own library of the name in a later folder stands behind it
+// (ResourceLibrary::FromWindowsModule).
 std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name);

@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/modules/windows_module.h"
+
 namespace {
 
 constexpr char kMagic[8] = {'T', 'L', 'R', 'E', 'S', 'L', 'I', 'B'};
@@ -78,9 +80,31 @@ std::optional<ResourceLibrary> ResourceLibrary::FromBytes(std::vector<std::uint8
   return library;
 }
 
+std::optional<ResourceLibrary> ResourceLibrary::FromWindowsModule(std::vector<std::uint8_t> bytes,
+                                                                  std::shared_ptr<const ResourceLibrary> ours,
+                                                                  std::string* error) {
+  std::string damage;
+  const std::optional<WindowsModule> module = ReadWindowsModule(bytes, &damage);
+  if (!module) return Refuse(error, "damaged Windows program file: " + damage);
+  ResourceLibrary library;
+  const ResourceName dds = ResourceName::Text(u"DDS");
+  for (const ModuleResource& resource : module->resources) {
+    if (!resource.type.Matches(dds) || resource.name.named) continue;
+    const auto offset = static_cast<std::uint32_t>(resource.bytes.data() - bytes.data());
+    // The first language of an id counts, as with FindResource.
+    library.index_.try_emplace({std::string(kResourceTypeDds), resource.name.id},
+                               Range{offset, static_cast<std::uint32_t>(resource.bytes.size())});
+  }
+  library.bytes_ = std::move(bytes);  // the buffer moves with it, so the offsets stay true
+  library.windowsModule_ = true;
+  library.ours_ = std::move(ours);
+  return library;
+}
+
 std::span<const std::uint8_t> ResourceLibrary::Find(std::string_view type, std::uint16_t id) const {
+  if (windowsModule_ && type == kResourceTypeRcData) return ours_ ? ours_->Find(type, id) : std::span<const std::uint8_t>{};
   const auto it = index_.find(std::pair<std::string, std::uint16_t>(type, id));
-  if (it == index_.end()) return {};
+  if (it == index_.end()) return ours_ ? ours_->Find(type, id) : std::span<const std::uint8_t>{};
   return std::span<const std::uint8_t>(bytes_).subspan(it->second.offset, it->second.size);
 }
 

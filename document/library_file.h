@@ -18,10 +18,16 @@
 //
 // A file whose magic, version or directory is wrong, or whose rows point outside the file, is not a
 // library; nothing of it is used. When a (type, id) pair repeats, the first row counts.
+//
+// A Windows module of the same name (a resource library made for Windows) is read as well, through
+// platform/modules: its resources of type "DDS" by integer id are its pictures and meshes. Its compiled
+// effects (RT_RCDATA) are Direct3D's bytes, not ours, so its effects, and whatever else it lacks, come
+// from our own library of that name when there is one.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,10 +43,16 @@ class ResourceLibrary {
   // The library in `bytes`, which it keeps; nothing (and `error`, when given, says why) when the bytes
   // are not a library.
   static std::optional<ResourceLibrary> FromBytes(std::vector<std::uint8_t> bytes, std::string* error = nullptr);
+  // The Windows module in `bytes`, standing in front of `ours` (may be null); nothing (and `error` says
+  // why) when the module is damaged.
+  static std::optional<ResourceLibrary> FromWindowsModule(std::vector<std::uint8_t> bytes,
+                                                          std::shared_ptr<const ResourceLibrary> ours,
+                                                          std::string* error = nullptr);
 
   // The resource's bytes, valid as long as the library; empty when it has none of that type and id.
   std::span<const std::uint8_t> Find(std::string_view type, std::uint16_t id) const;
   std::size_t Size() const { return index_.size(); }
+  bool IsWindowsModule() const { return windowsModule_; }
 
  private:
   struct Range {
@@ -49,6 +61,8 @@ class ResourceLibrary {
   };
   std::vector<std::uint8_t> bytes_;
   std::map<std::pair<std::string, std::uint16_t>, Range, std::less<>> index_;
+  bool windowsModule_ = false;
+  std::shared_ptr<const ResourceLibrary> ours_;  // a Windows module's effects and what it lacks; may be null
 };
 
 struct LibraryEntry {

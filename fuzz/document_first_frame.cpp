@@ -1,5 +1,7 @@
 #include "fuzz/document_first_frame.h"
 
+#include <algorithm>
+
 #include "document/current.h"
 #include "host/document_loader.h"
 #include "host/music_playlist.h"
@@ -55,8 +57,13 @@ void PlayDocumentStart(std::span<const std::uint8_t> bytes, Device* device, Audi
     if (SUCCEEDED(device->Reset(&params))) show.RestoreDeviceResources();
   }
   if (player != nullptr) StartNextTrack(show.audioFiles, cursor, *player, -2000);
-  // Just past the first slide's fade-in, display and fade-out: the next slide starts on this frame.
+  // Frames through the first slide and across the change to the next: the next slide's picture is
+  // wanted halfway (or after a second), goes up in bands over the frames that follow, and the change
+  // comes just past the first slide's fade-in, display and fade-out.
   const DS_SlideContainer& first = *show.slides.front();
   const double length = static_cast<double>(first.fadeInTime.Get()) + first.displayTime.Get() + first.fadeOutTime.Get();
-  DrawFrame(show, device, static_cast<float>(length + 0.5));
+  const double wanted = std::min(1.0, length * 0.5);
+  for (const double time : {wanted + 0.01, wanted + 0.02, (wanted + length) * 0.5, length + 0.5, length + 0.6, length + 1.5}) {
+    DrawFrame(show, device, static_cast<float>(time));
+  }
 }

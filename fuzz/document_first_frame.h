@@ -1,7 +1,8 @@
 // Document bytes played the way a render unit plays them at the start, for the fuzz target and for the
 // tests that keep what it found: load, build every slide, the picture position and the first track of
 // the music, then a first frame, a device loss and reset, the next track (as when the first one ends)
-// and a frame far enough on that the show has moved to its next slide. The music is stopped at the end.
+// and a few frames through the first slide and past the change to the next, while the next slide's
+// picture is decoded and goes up in bands. The music is stopped at the end.
 //
 // Without a device (null) the show is loaded, built and advanced but nothing is drawn, as for tools;
 // without a player (null) no music plays. The device, when there is one, must be the current device

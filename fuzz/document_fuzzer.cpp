@@ -1,4 +1,4 @@
-// libFuzzer target: arbitrary bytes as a document, played to its first frames on a small headless device
+// libFuzzer target: arbitrary bytes as a document, played through its first slide change on a small headless device
 // with its music through SDL's dummy audio driver (fuzz/document_first_frame.h). A document that does not load ends with MediaLoadError, which is the
 // normal answer to bad bytes; any other exception, a crash, a sanitizer report, a leak, a hang or a huge
 // allocation is a fault. fuzz/run-fuzzer builds and runs it.

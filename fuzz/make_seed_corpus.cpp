@@ -1,8 +1,9 @@
-// Writes the fuzz target's seed documents (fuzz/seed_documents.h) into a folder, and when the built-in
-// document's path is given, a small copy of it: the whole document (megabytes of pictures and music) is
+// Writes the fuzz target's seed documents (fuzz/seed_documents.h) and a small Windows saver that carries
+// one into a folder, and when the built-in document's path is given, a small copy of it: the whole document (megabytes of pictures and music) is
 // more than the fuzzer's largest input and would spend every run decoding photographs.
 //
 //   make_seed_corpus FOLDER [BUILT-IN DOCUMENT]
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/seed_documents.h"
+#include "tests/platform/modules/windows_program_fixture.h"
 
 namespace {
 
@@ -31,7 +33,20 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   bool ok = true;
-  for (const SeedDocument& seed : SeedDocuments()) ok &= Write(folder / seed.name, seed.bytes);
+  const std::vector<SeedDocument> seeds = SeedDocuments();
+  for (const SeedDocument& seed : seeds) ok &= Write(folder / seed.name, seed.bytes);
+  // A small saver made for Windows, so that the target reads programs too: the smallest seed as the
+  // resource "DDS" 107 of a PE32 program, built by the mingw-w64 binutils when they are there.
+  if (windows_fixture::HaveTools(windows_fixture::Bits::Pe32)) {
+    const SeedDocument& smallest = *std::min_element(seeds.begin(), seeds.end(), [](const auto& a, const auto& b) {
+      return a.bytes.size() < b.bytes.size();
+    });
+    const std::filesystem::path work = folder / "saver-build";
+    const auto saver = windows_fixture::Build(work, "saver.scr", windows_fixture::Bits::Pe32,
+                                              {{"DDS", "5", {1, 2, 3}}, {"DDS", "107", smallest.bytes}});
+    if (saver) ok &= Write(folder / "saver-pe32.scr", windows_fixture::ReadBytes(*saver));
+    std::filesystem::remove_all(work, ec);
+  }
   if (argc == 3) {
     std::ifstream in(argv[2], std::ios::binary);
     const std::vector<std::uint8_t> builtin{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

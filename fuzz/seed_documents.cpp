@@ -33,6 +33,7 @@
 #include "particles/ds_fish_constructor.h"
 #include "particles/ds_flow_constructor.h"
 #include "particles/ds_stat_obj_constructor.h"
+#include "platform/image/image_encoder.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tools/document_builder.h"
@@ -146,6 +147,14 @@ Bytes Png(std::uint32_t side, const std::filesystem::path& scratch) {
 }
 
 // A decoded 32-bit picture scaled down (nearest texel) to at most 32 texels wide, as a PNG file.
+// A small photograph: a JPEG of soft colour bands, which the store keeps as a slide's photograph and
+// decodes on its worker.
+Bytes Jpeg(int w, int h, unsigned seed) {
+  Bytes rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>((i / 3 % static_cast<std::size_t>(w)) * 4 + seed * 40 + i % 3 * 60);
+  return EncodeJpeg(rgb, w, h, 80);
+}
+
 Bytes ScaledDown(const Picture& picture, const std::filesystem::path& scratch) {
   if (!picture.ok() || (picture.format != PictureFormat::A8R8G8B8 && picture.format != PictureFormat::X8R8G8B8)) {
     return {};
@@ -520,6 +529,23 @@ std::vector<SeedDocument> SeedDocuments() {
   glassAndCode.slides = {glassAndCode.slides[2], glassAndCode.slides[1]};
   seeds.push_back({"code-extremes", BuildDocument(glassAndCode)});
   seeds.push_back({"water-layers", BuildDocument(WaterLayersShow())});
+
+  // Two photographs, each the picture of its slide, with a pattern brush over one and a copy of the
+  // background over the other, and music: the store uploads each photograph in bands as its slide comes.
+  DocumentDescription photos;
+  photos.pictures = {{u"first.jpg", 1, Jpeg(96, 64, 1)}, {u"second.jpg", 2, Jpeg(64, 96, 2)}, {u"tiles.bmp", 3, Bmp(4, 4, 24)}};
+  photos.slides = {Slide(u"first.jpg", 1, 0, 1, 0), Slide(u"second.jpg", 2, 1, 1, 1)};
+  DS_PatternBrush pattern;
+  pattern.SetRecord(BrushRecord{GuidFromText(u"{00000000-0000-4000-8000-000000000021}").value_or(Guid{}), u"", true});
+  pattern.pattern.Set(u"tiles.bmp", 3);
+  DS_BackgroundCopy copy;
+  copy.SetRecord(BrushRecord{GuidFromText(u"{00000000-0000-4000-8000-000000000022}").value_or(Guid{}), u"", true});
+  photos.slides[0].objects = {StoredBytes(pattern)};
+  photos.slides[1].objects = {StoredBytes(copy)};
+  photos.moreResources.brushMasks[pattern.Record()] = FileBlob{u"mask", DdsA8(16)};
+  photos.moreResources.brushMasks[copy.Record()] = FileBlob{u"mask", DdsA8(16)};
+  photos.tracks = {{u"One", u"one.wav", Wav(400)}, {u"Two", u"two.wav", Wav(200)}};
+  seeds.push_back({"photographs", BuildDocument(photos)});
 
   // A show that loads but has nothing to resolve: no pictures, no tracks, an empty header.
   DocumentDescription bare;

@@ -8,6 +8,7 @@
 #include "document/archive_reader.h"
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
+#include "platform/modules/windows_module.h"
 #include "resources/appended_document.h"
 #include "resources/program_resources.h"
 #include "slideshow/ds_slide_container.h"
@@ -64,9 +65,38 @@ std::set<FileKey> SlidePictureKeys(const DS_SlideShow_Light& show) {
   return keys;
 }
 
+// Why a Windows program without the document has none, as far as its headers tell.
+std::string WithoutDocument(const WindowsModule& module) {
+  if (!module.packerSections.empty()) {
+    std::string sections;
+    for (const std::string& name : module.packerSections) sections += (sections.empty() ? "" : ", ") + name;
+    return "a Windows program whose resources are compressed by an executable packer (sections " + sections +
+           "); unpack it first (for UPX: upx -d FILE)";
+  }
+  if (!module.hasResourceDirectory) {
+    return "a Windows program without resources, so without a scene document; if an executable packer "
+           "compressed them, unpack it first (for UPX: upx -d FILE)";
+  }
+  return "a Windows program that carries no scene document (no resource DDS 107); if it is an installer, "
+         "take the .scr out of it first (7z x FILE, or innoextract FILE)";
+}
+
 }  // namespace
 
-LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) {
+std::span<const std::uint8_t> DocumentInFile(std::span<const std::uint8_t> file) {
+  if (!IsWindowsProgram(file)) return file;
+  std::string damage;
+  const std::optional<WindowsModule> module = ReadWindowsModule(file, &damage);
+  if (!module) throw WindowsProgramError("damaged Windows program file: " + damage);
+  const ModuleResource* document =
+      module->Find(ResourceName::Text(u"DDS"), ResourceName::Id(static_cast<std::uint16_t>(kDocumentResourceId)));  // kDocumentResourceType
+  if (document == nullptr) throw WindowsProgramError(WithoutDocument(*module));
+  if (document->bytes.empty()) throw WindowsProgramError("a Windows program whose scene document (resource DDS 107) is empty");
+  return document->bytes;
+}
+
+LoadedDocument LoadDocument(std::span<const std::uint8_t> file, std::shared_ptr<const void> owner) {
+  const std::span<const std::uint8_t> bytes = DocumentInFile(file);
   if (bytes.empty()) throw MediaLoadError("the document is empty");
   RegisterDocumentClasses();
   ResourceBuffer buffer = owner != nullptr ? ResourceBuffer(bytes, std::move(owner)) : ResourceBuffer(bytes);

@@ -55,12 +55,25 @@ class NotADocumentError : public MediaLoadError {
   NotADocumentError() : MediaLoadError("not a scene document") {}
 };
 
+// A Windows program given where a document belongs that gives none: it carries no resource "DDS" 107,
+// an executable packer compressed its resources, or it is damaged. Its text is the whole line the user
+// reads, after the file's name.
+class WindowsProgramError : public MediaLoadError {
+ public:
+  using MediaLoadError::MediaLoadError;
+};
+
+// The document in a file's bytes, told by content, never by the file's name: a Windows program (a saver
+// made for Windows, .scr or .exe) carries it as its resource "DDS" 107, whose bytes are given in place,
+// inside `file`; any other bytes are the document themselves. Throws WindowsProgramError.
+std::span<const std::uint8_t> DocumentInFile(std::span<const std::uint8_t> file);
+
 // Registers every document class a show may hold with the class registries. Runs once however often
 // it is called; the loader calls it too, so tools and tests need not.
 void RegisterDocumentClasses();
 
 // Reads a document from `bytes`, which must stay valid while the load runs (the loaded objects copy what
-// they keep). With an `owner` that keeps the bytes valid (a mapped document file, the program's own
+// they keep). The bytes of a Windows program give the document it carries (DocumentInFile). With an `owner` that keeps the bytes valid (a mapped document file, the program's own
 // document), the store's files are read in place instead: its records refer into the bytes and hold the
 // owner. Throws MediaLoadError.
 LoadedDocument LoadDocument(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner = {});

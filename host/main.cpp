@@ -8,6 +8,7 @@
 #include "host/command_line.h"
 #include "host/document_loader.h"
 #include "host/dozud_oriraduzore.h"
+#include "host/unit_scenes.h"
 #include "host/verbose.h"
 #include "platform/image/picture_memory.h"
 #include "platform/window/sdl_displays.h"
@@ -32,6 +33,13 @@ int main(int argc, char** argv) {
   }
   SetVerbose(parsed.line.verbose);
   if (!Verbose()) SkipHopelessVideoProbes();
+  if (parsed.line.document) {
+    // A Windows program that carries no document is said at once, not in the error box of a window.
+    if (const std::string error = WindowsSaverError(*parsed.line.document); !error.empty()) {
+      std::fprintf(stderr, "tessaloom: %s: %s\n", parsed.line.document->c_str(), error.c_str());
+      return 1;
+    }
+  }
   RegisterDocumentClasses();  // before the first document is read or written
   CDozudOriraduzore app;
   if (parsed.line.pictures) {

@@ -31,6 +31,17 @@ std::shared_ptr<const MappedFile> MapDocumentFile(const std::string& path) {
 
 }  // namespace
 
+std::string WindowsSaverError(const std::string& documentFile) {
+  const std::shared_ptr<const MappedFile> mapped = MappedFile::Map(documentFile);
+  if (!mapped) return {};
+  try {
+    (void)DocumentInFile(mapped->Bytes());
+  } catch (const WindowsProgramError& e) {
+    return e.what();
+  }
+  return {};
+}
+
 UnitScenes::UnitScenes(SceneSettings& settings, std::optional<std::string> documentFile)
     : settings_(&settings), documentFile_(std::move(documentFile)) {}
 

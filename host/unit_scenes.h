@@ -35,6 +35,11 @@ class AudioPlayer;
 class MappedFile;
 class Device;
 
+// A Windows program given as the document file that gives no document (WindowsProgramError): its one
+// line, so that the player can say it before any window opens. Empty for anything else, which is
+// reported, if at all, when it loads.
+std::string WindowsSaverError(const std::string& documentFile);
+
 // What the scenes take from the user's settings (the application reads them from SaverSettings).
 class SceneSettings {
  public:

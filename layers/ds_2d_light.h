@@ -29,7 +29,7 @@
 #include "document/counted_ptr.h"
 #include "document/ds_iof_item.h"
 #include "document/file_link.h"
-#include "layers/background_targets.h"
+#include "layers/background_copy.h"
 #include "layers/ds_mesh.h"
 #include "layers/picture_decode_size.h"
 #include "layers/screen_view.h"

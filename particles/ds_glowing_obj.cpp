@@ -27,7 +27,12 @@ void DS_GlowingObj::Update(float time) {
 void DS_GlowingObj::Render(DS_2D_Light& layer) {
   Device* device = CurrentDevice();
   Effect* effect = glow->effect.get();
-  if (device == nullptr || effect == nullptr || glow->SpriteCount() == 0) return;
+  if (device == nullptr) return;
+  // The slide drew everything beneath into the background copy: with nothing to glow, put it back.
+  if (effect == nullptr || glow->SpriteCount() == 0) {
+    DrawBackgroundPlain(layer);
+    return;
+  }
   const std::uint32_t bgr = glow->glowColor.Get();
   D3DXVECTOR4 blend{static_cast<float>(bgr & 0xFF) / 255.0f, static_cast<float>((bgr >> 8) & 0xFF) / 255.0f,
                     static_cast<float>((bgr >> 16) & 0xFF) / 255.0f, glow->glowStrength.Result()};

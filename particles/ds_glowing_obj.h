@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "layers/background_targets.h"
+#include "layers/background_copy.h"
 #include "particles/ds_glow_effect_ctrl.h"
 #include "particles/particle_geom_array.h"
 #include "slideshow/ds_abobj.h"
@@ -24,7 +24,7 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   explicit DS_GlowingObj(std::unique_ptr<DS_GlowEffectCtrl> clone);
   ~DS_GlowingObj() override;
 
-  // Nothing without an effect or sprites.
+  // Without an effect or sprites, only the background drawn back.
   void Render(DS_2D_Light& layer) override;
   // The system's frame preparation, the sprites moved, the vertices written.
   void Update(float time) override;

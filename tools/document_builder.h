@@ -17,7 +17,7 @@
 struct PictureEntry {
   ds_string path;                   // the picture's key: path and number
   std::int64_t number = 0;
-  std::vector<std::uint8_t> bytes;  // a JPEG, PNG, TGA, BMP or DDS file
+  std::vector<std::uint8_t> bytes;  // a picture file in any format the player reads (JPEG, PNG, WebP, HEIC...)
 };
 
 struct SlideEntry {

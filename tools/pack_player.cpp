@@ -35,6 +35,13 @@ int PackPlayer(const PackOptions& options) {
     return Fail(options.document.string() + " is a player, not a document; pack takes a document (`tessaloom-doc dump " +
                 options.document.string() + " --extract DIR` gives the one it carries)");
   }
+  // A Windows saver is packed with the document it carries, not the Windows program around it.
+  try {
+    const std::span<const std::uint8_t> carried = DocumentInFile(document);
+    if (carried.data() != document.data()) document.assign(carried.begin(), carried.end());
+  } catch (const WindowsProgramError& e) {
+    return Fail(options.document.string() + ": " + e.what());
+  }
   // The whole document is loaded (without a device) so that a file that merely looks like one is not
   // packed into a saver that could only show the media error.
   try {

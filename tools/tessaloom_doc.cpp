@@ -6,12 +6,15 @@
 //   tessaloom-doc build SCENE.json -o DOC      a document from a scene description (scene_builder.h,
 //                                             docs/scene-format.md)
 //   tessaloom-doc build DIR -o DOC             a document of every picture in DIR (picture_folder.h)
+//   tessaloom-doc extract FILE OUT             the document FILE carries, byte for byte, as a document
+//                                             file
 //   tessaloom-doc pack DOC -o PROGRAM [--player P]
 //                                             a copy of the player (the tessaloom beside this program,
 //                                             or P) that plays DOC as its own document (pack_player.h)
 //
-// FILE is a document, or a player executable, whose document (the one pack appended, otherwise the
-// built-in one) is then the one shown. A document that does not load gives the load error on standard
+// FILE (and DOC) is a document, a Windows saver (a program made for Windows that carries its document
+// as the resource "DDS" 107; host/document_loader.h), or a player executable, whose document (the one
+// pack appended, otherwise the built-in one) is then the one meant; told by content, not by name. A document that does not load gives the load error on standard
 // error and exit code 1; a command line that is not understood gives exit code 2.
 #include <CLI/CLI.hpp>
 
@@ -39,39 +42,56 @@ namespace {
 
 constexpr int kMediaLoadText = 2108;  // "Could not load required media."
 
-int Dump(const std::string& path, const std::string& extractDir) {
+// A file and the document it holds: a player's (the one pack appended, otherwise the built-in one), a
+// Windows saver's resource "DDS" 107, or the file itself.
+struct FileDocument {
+  std::vector<std::uint8_t> file;
+  AppendedDocument appended;
+  std::span<const std::uint8_t> document;  // inside `file` or `appended.bytes`
+};
+
+// False, after one line on standard error, when the file cannot be read or holds no document.
+bool ReadFileDocument(const std::string& path, FileDocument& read) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "tessaloom-doc: cannot read %s\n", path.c_str());
-    return 1;
+    return false;
   }
-  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::span<const std::uint8_t> document(file);
-  // A player made by pack plays its appended document, so that is the one shown.
-  const AppendedDocument appended = IsExecutableFile(file) ? ReadAppendedDocument(path) : AppendedDocument{};
-  if (appended.present) {
-    if (!appended.error.empty()) {
-      std::fprintf(stderr, "tessaloom-doc: %s: %s\n", path.c_str(), appended.error.c_str());
-      return 1;
+  read.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  read.document = read.file;
+  if (!IsExecutableFile(read.file)) {
+    try {
+      read.document = DocumentInFile(read.file);
+    } catch (const WindowsProgramError& e) {
+      std::fprintf(stderr, "tessaloom-doc: %s: %s\n", path.c_str(), e.what());
+      return false;
     }
-    document = appended.bytes;
-  } else if (IsExecutableFile(file)) {
-    const auto carried = ScanForResource(file, kDocumentResourceType, kDocumentResourceId);
-    if (!carried) {
-      std::fprintf(stderr, "tessaloom-doc: %s carries no document\n", path.c_str());
-      return 1;
-    }
-    document = carried->bytes;
+    return true;
   }
+  // A player made by pack plays its appended document, so that is the one meant.
+  read.appended = ReadAppendedDocument(path);
+  if (read.appended.present) {
+    if (!read.appended.error.empty()) {
+      std::fprintf(stderr, "tessaloom-doc: %s: %s\n", path.c_str(), read.appended.error.c_str());
+      return false;
+    }
+    read.document = read.appended.bytes;
+    return true;
+  }
+  const auto carried = ScanForResource(read.file, kDocumentResourceType, kDocumentResourceId);
+  if (!carried) {
+    std::fprintf(stderr, "tessaloom-doc: %s carries no document\n", path.c_str());
+    return false;
+  }
+  read.document = carried->bytes;
+  return true;
+}
+
+// Runs `body`, turning a document that does not load into one line on standard error and exit code 1.
+template <typename Body>
+int ReportingLoadErrors(const std::string& path, Body&& body) {
   try {
-    nlohmann::ordered_json json = DocumentToJson(document);
-    if (!extractDir.empty()) {
-      ExtractSceneFiles(document, json, extractDir);
-      const std::string text = json.dump(2) + "\n";
-      WriteFileWhole(std::filesystem::path(extractDir) / "scene.json",
-                     std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    }
-    std::cout << json.dump(2) << '\n';
+    body();
   } catch (const NotADocumentError& e) {
     std::fprintf(stderr, "tessaloom-doc: %s: %s\n", path.c_str(), e.what());
     return 1;
@@ -84,6 +104,36 @@ int Dump(const std::string& path, const std::string& extractDir) {
     return 1;
   }
   return 0;
+}
+
+int Dump(const std::string& path, const std::string& extractDir) {
+  FileDocument read;
+  if (!ReadFileDocument(path, read)) return 1;
+  return ReportingLoadErrors(path, [&] {
+    nlohmann::ordered_json json = DocumentToJson(read.document);
+    if (!extractDir.empty()) {
+      ExtractSceneFiles(read.document, json, extractDir);
+      const std::string text = json.dump(2) + "\n";
+      WriteFileWhole(std::filesystem::path(extractDir) / "scene.json",
+                     std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    std::cout << json.dump(2) << '\n';
+  });
+}
+
+// The document a file carries, written byte for byte as a document file, once it is seen to load.
+int Extract(const std::string& path, const std::string& output) {
+  std::error_code ec;
+  if (std::filesystem::exists(output, ec) && std::filesystem::equivalent(output, path, ec)) {
+    std::fprintf(stderr, "tessaloom-doc: the output %s is the file read; choose another name\n", output.c_str());
+    return 1;
+  }
+  FileDocument read;
+  if (!ReadFileDocument(path, read)) return 1;
+  return ReportingLoadErrors(path, [&] {
+    (void)LoadDocument(read.document);
+    WriteFileWhole(output, read.document);
+  });
 }
 
 int Build(const std::string& scenePath, const std::string& output) {
@@ -119,8 +169,11 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::string file, extractDir, output;
   CLI::App* dump = app.add_subcommand("dump", "Print the whole document as JSON");
-  dump->add_option("FILE", file, "A document, or a player that carries one")->required();
+  dump->add_option("FILE", file, "A document, or a Windows saver or player that carries one")->required();
   dump->add_option("--extract", extractDir, "Also write the stored files and scene.json, ready for build, into DIR");
+  CLI::App* extract = app.add_subcommand("extract", "Write the document a file carries as a document file");
+  extract->add_option("FILE", file, "A Windows saver, a player, or a document")->required();
+  extract->add_option("OUT", output, "The document file to write")->required();
   CLI::App* build = app.add_subcommand("build", "Write a document from a JSON scene description or a folder of pictures");
   build->add_option("SCENE", file, "The scene description (docs/scene-format.md), or a folder of pictures")->required();
   build->add_option("-o,--output", output, "The document to write")->required();
@@ -130,8 +183,10 @@ int main(int argc, char** argv) {
   pack->add_option("-o,--output", packOptions.output, "The program to write")->required();
   pack->add_option("--player", packOptions.player, "The player to copy (default: tessaloom beside this program)");
   const std::string command = argc > 1 ? argv[1] : "";
-  if (!command.empty() && command[0] != '-' && command != "dump" && command != "build" && command != "pack") {
-    std::fprintf(stderr, "tessaloom-doc: unknown command '%s' (dump, build or pack; --help says more)\n", argv[1]);
+  if (!command.empty() && command[0] != '-' && command != "dump" && command != "extract" && command != "build" &&
+      command != "pack") {
+    std::fprintf(stderr, "tessaloom-doc: unknown command '%s' (dump, extract, build or pack; --help says more)\n",
+                 argv[1]);
     return 2;
   }
   try {
@@ -142,5 +197,6 @@ int main(int argc, char** argv) {
   }
   if (pack->parsed()) return PackPlayer(packOptions);
   RegisterDocumentClasses();
+  if (extract->parsed()) return Extract(file, output);
   return build->parsed() ? Build(file, output) : Dump(file, extractDir);
 }

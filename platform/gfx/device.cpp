@@ -380,6 +380,43 @@ HRESULT Device::PopRenderTarget() {
   return SetRenderTarget(0, previous);
 }
 
+HRESULT Device::StretchRect(const SurfacePtr& source, const RECT* sourceRect, const SurfacePtr& destination,
+                            const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) {
+  const auto target = [this](const SurfacePtr& surface) -> const Texture* {
+    if (!surface || !surface->texture_ || surface->level_ != 0 || surface->texture_->owner_ != this ||
+        !(surface->texture_->usage_ & D3DUSAGE_RENDERTARGET)) {
+      return nullptr;
+    }
+    return surface->texture_.get();
+  };
+  const Texture* from = target(source);
+  const Texture* to = target(destination);
+  if (from == nullptr || to == nullptr || from == to) return D3DERR_INVALIDCALL;
+  const auto whole = [](const Texture& t) {
+    RECT r;
+    r.right = static_cast<LONG>(t.levels_[0].width);
+    r.bottom = static_cast<LONG>(t.levels_[0].height);
+    return r;
+  };
+  const RECT s = sourceRect != nullptr ? *sourceRect : whole(*from);
+  const RECT d = destinationRect != nullptr ? *destinationRect : whole(*to);
+  const auto inside = [](const RECT& r, const Texture& t) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           r.right <= static_cast<LONG>(t.levels_[0].width) && r.bottom <= static_cast<LONG>(t.levels_[0].height);
+  };
+  if (!inside(s, *from) || !inside(d, *to)) return D3DERR_INVALIDCALL;
+  if (!Drawable() || !from->glFramebuffer_ || !to->glFramebuffer_) return D3D_OK;  // lost: nothing to copy
+  // Row 0 of every target is its top, so the rectangles are GL's as they are.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from->glFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->glFramebuffer_);
+  const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+  glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                    sameSize || filter != D3DTEXF_LINEAR ? GL_NEAREST : GL_LINEAR);
+  const Texture* bound = renderTarget_ ? renderTarget_->texture_.get() : nullptr;
+  glBindFramebuffer(GL_FRAMEBUFFER, bound != nullptr ? bound->glFramebuffer_ : 0);
+  return D3D_OK;
+}
+
 SurfacePtr Device::GetDepthStencilSurface() { return depthSurface_; }
 
 HRESULT Device::SetDepthStencilSurface(const SurfacePtr& surface) {

@@ -220,6 +220,7 @@ class IndexBuffer : public BufferStorage {
 
 inline constexpr DWORD kMaxTextureStages = 8;  // stages 0 and 1 draw; the rest are kept
 inline constexpr DWORD kMaxSamplers = 8;
+inline constexpr UINT kMaxTextureSide = 16384;  // CreateTexture makes nothing wider or taller
 
 class Device {
  public:
@@ -261,6 +262,12 @@ class Device {
   // Ours: SetRenderTarget that remembers the target it replaces; PopRenderTarget binds it again.
   HRESULT PushRenderTarget(const SurfacePtr& surface);
   HRESULT PopRenderTarget();
+  // Copies a rectangle of one render-target surface (or the back buffer) into a rectangle of another,
+  // scaled with `filter` when the sizes differ; null rectangles mean the whole surface. Both surfaces
+  // must be level 0 of live render targets of this device. The copy goes straight from one framebuffer
+  // to the other, without a draw: the bound target, the states and the viewport stay as they were.
+  HRESULT StretchRect(const SurfacePtr& source, const RECT* sourceRect, const SurfacePtr& destination,
+                      const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter);
   // There is no depth buffer: this surface only lets code save and restore "the depth surface".
   SurfacePtr GetDepthStencilSurface();
   HRESULT SetDepthStencilSurface(const SurfacePtr& surface);

@@ -18,6 +18,7 @@ GLenum BlendFactor(DWORD value) {
     case D3DBLEND_ZERO: return GL_ZERO;
     case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
     case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
     default: return GL_ONE;
   }
 }

@@ -30,7 +30,8 @@
 //
 //   state <RenderState> <Value>
 //       A render state the pass above it sets; End() puts back what Begin() found. States:
-//       ALPHABLENDENABLE (TRUE, FALSE), SRCBLEND and DESTBLEND (ZERO, ONE, SRCALPHA, INVSRCALPHA),
+//       ALPHABLENDENABLE (TRUE, FALSE), SRCBLEND and DESTBLEND (ZERO, ONE, SRCALPHA, INVSRCALPHA,
+//       INVSRCCOLOR),
 //       BLENDOP (ADD, MAX), CULLMODE (NONE, CW, CCW). A number is taken as the state's value.
 //
 //   glsl <Block>
@@ -151,6 +152,7 @@ constexpr ValueName kValues[] = {
     {"ONE", D3DRS_SRCBLEND, D3DBLEND_ONE},
     {"SRCALPHA", D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
     {"INVSRCALPHA", D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA},
+    {"INVSRCCOLOR", D3DRS_SRCBLEND, D3DBLEND_INVSRCCOLOR},
     {"ADD", D3DRS_BLENDOP, D3DBLENDOP_ADD},
     {"MAX", D3DRS_BLENDOP, D3DBLENDOP_MAX},
     {"NONE", D3DRS_CULLMODE, D3DCULL_NONE},

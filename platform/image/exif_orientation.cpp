@@ -1,9 +1,11 @@
-// Reading the EXIF orientation tag of a JPEG and turning its pixels upright.
+// Reading the EXIF orientation tag of JPEG, WebP and TIFF files and turning their pixels upright.
 #include "platform/image/exif_orientation.h"
 
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#include "platform/image/picture_sniff.h"
 
 namespace {
 
@@ -100,15 +102,12 @@ void OrientLevel(PictureLevel& level, PictureFormat format, int orientation) {
 
 }  // namespace
 
-bool IsJpeg(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
+namespace {
 
-int ReadExifOrientation(std::span<const std::uint8_t> bytes) {
-  if (!IsJpeg(bytes)) return 1;
+// The first Exif APP1 segment before the image data; each segment is FF, a marker byte, then a
+// big-endian length that counts itself but not the marker.
+int JpegOrientation(std::span<const std::uint8_t> bytes) {
   std::size_t at = 2;
-  // Walk the marker segments up to the image data; each is FF, a marker byte, then a big-endian length
-  // that counts itself but not the marker.
   while (at + 4 <= bytes.size()) {
     if (bytes[at] != 0xFF) return 1;
     const std::uint8_t marker = bytes[at + 1];
@@ -126,6 +125,36 @@ int ReadExifOrientation(std::span<const std::uint8_t> bytes) {
     at += 2 + length;
   }
   return 1;
+}
+
+// The "EXIF" chunk of a WebP file: after the 12-byte RIFF header, chunks of a four-letter name, a
+// little-endian size and the data padded to an even length. Its data is a TIFF block, which some
+// writers put after an "Exif\0\0" prefix as in JPEG.
+int WebPOrientation(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const std::size_t size = std::size_t{bytes[at + 4]} | std::size_t{bytes[at + 5]} << 8 |
+                             std::size_t{bytes[at + 6]} << 16 | std::size_t{bytes[at + 7]} << 24;
+    if (size > bytes.size() - at - 8) return 1;
+    auto chunk = bytes.subspan(at + 8, size);
+    if (std::memcmp(bytes.data() + at, "EXIF", 4) == 0) {
+      if (chunk.size() >= 6 && std::memcmp(chunk.data(), "Exif\0\0", 6) == 0) chunk = chunk.subspan(6);
+      return OrientationInTiff(chunk);
+    }
+    at += 8 + size + (size & 1);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ReadExifOrientation(std::span<const std::uint8_t> bytes) {
+  switch (SniffPicture(bytes)) {
+    case PictureFile::Jpeg: return JpegOrientation(bytes);
+    case PictureFile::WebP: return WebPOrientation(bytes);
+    case PictureFile::Tiff: return OrientationInTiff(bytes);  // the file's own first directory
+    default: return 1;
+  }
 }
 
 void ApplyExifOrientation(Picture& picture, int orientation) {

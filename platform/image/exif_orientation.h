@@ -1,5 +1,6 @@
-// The EXIF orientation of JPEG photos: cameras store the sensor's rows and a tag that says how to turn
-// them upright. stb_image ignores the tag, so we read it ourselves and turn the pixels.
+// The EXIF orientation of photos: cameras store the sensor's rows and a tag that says how to turn them
+// upright. stb_image, libtiff and libwebp leave the tag to us, so we read it ourselves and turn the pixels.
+// (HEIF files say the same with transforms of their own, which libheif applies.)
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,9 @@
 
 #include "platform/image/picture.h"
 
-// The bytes start with a JPEG start-of-image marker.
-bool IsJpeg(std::span<const std::uint8_t> bytes);
-
-// The orientation tag (1..8) of IFD0 of the first Exif APP1 segment before the image data; 1 (as
-// stored) when there is none or anything about it is damaged. Reads only within the bytes given.
+// The orientation tag (1..8) of IFD0: in a JPEG's first Exif APP1 segment before the image data, in a
+// WebP's EXIF chunk, or in a TIFF's own first directory. 1 (as stored) for other formats, when there is
+// none, or when anything about it is damaged. Reads only within the bytes given.
 int ReadExifOrientation(std::span<const std::uint8_t> bytes);
 
 // Turns every level of an uncompressed picture upright for orientation 1..8, as EXIF defines them:

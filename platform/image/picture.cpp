@@ -8,9 +8,13 @@
 
 #include "platform/image/dds_reader.h"
 #include "platform/image/exif_orientation.h"
+#include "platform/image/heif_decoder.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/image/picture_resample.h"
+#include "platform/image/picture_sniff.h"
 #include "platform/image/stb_decoder.h"
+#include "platform/image/tiff_decoder.h"
+#include "platform/image/webp_decoder.h"
 
 const char* PictureFormatName(PictureFormat format) {
   switch (format) {
@@ -77,23 +81,32 @@ bool IsDds(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0;
 }
 
+// EXIF orientations 5 to 8 store the picture on its side.
+bool StoredOnItsSide(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The picture as its file stores it, at its own size, or for WebP at `width` × `height` as stored when
+// both are given (libwebp scales while decoding; the others are shrunk afterwards).
+Picture DecodeStored(std::span<const std::uint8_t> bytes, PictureFile file, std::uint32_t width, std::uint32_t height,
+                     DecodePace* pace) {
+  switch (file) {
+    case PictureFile::Tiff: return DecodeTiff(bytes, pace);
+    case PictureFile::WebP: return DecodeWebP(bytes, width, height, pace);
+    // stb's own tests of the bytes decide the rest, as they always have for documents' pictures.
+    default: return DecodeWithStb(bytes);
+  }
+}
+
 }  // namespace
 
 Picture DecodePicture(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return PictureError("no bytes");
   if (IsDds(bytes)) return ReadDds(bytes);
-
-  Picture picture = DecodeWithStb(bytes);
-  if (picture.ok() && IsJpeg(bytes)) ApplyExifOrientation(picture, ReadExifOrientation(bytes));
+  const PictureFile file = SniffPicture(bytes);
+  if (file == PictureFile::Heif || file == PictureFile::Avif) return DecodeHeif(bytes);
+  Picture picture = DecodeStored(bytes, file, 0, 0, nullptr);
+  if (picture.ok()) ApplyExifOrientation(picture, ReadExifOrientation(bytes));
   return picture;
 }
-
-namespace {
-
-// EXIF orientations 5 to 8 store the picture on its side.
-bool StoredOnItsSide(int orientation) { return orientation >= 5 && orientation <= 8; }
-
-}  // namespace
 
 PictureExtent PictureHeaderSize(std::span<const std::uint8_t> bytes) {
   if (IsDds(bytes)) {
@@ -101,8 +114,16 @@ PictureExtent PictureHeaderSize(std::span<const std::uint8_t> bytes) {
     return header.ok() ? PictureExtent{header.width, header.height} : PictureExtent{};
   }
   std::uint32_t width = 0, height = 0;
-  if (!StbPictureSize(bytes, &width, &height)) return {};
-  if (IsJpeg(bytes) && StoredOnItsSide(ReadExifOrientation(bytes))) std::swap(width, height);
+  bool known = false;
+  switch (SniffPicture(bytes)) {
+    case PictureFile::Tiff: known = TiffSize(bytes, &width, &height); break;
+    case PictureFile::WebP: known = WebPSize(bytes, &width, &height); break;
+    case PictureFile::Heif:
+    case PictureFile::Avif: return HeifSize(bytes, &width, &height) ? PictureExtent{width, height} : PictureExtent{};
+    default: known = StbPictureSize(bytes, &width, &height); break;
+  }
+  if (!known) return {};
+  if (StoredOnItsSide(ReadExifOrientation(bytes))) std::swap(width, height);
   return {width, height};
 }
 
@@ -110,17 +131,23 @@ Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t w
                             DecodePace* pace) {
   if (bytes.empty()) return PictureError("no bytes");
   if (IsDds(bytes)) return ReadDds(bytes);
-  if (IsJpeg(bytes)) {
-    const int orientation = ReadExifOrientation(bytes);
-    std::uint32_t storedWidth = width, storedHeight = height;
-    if (StoredOnItsSide(orientation)) std::swap(storedWidth, storedHeight);
-    Picture picture = DecodeJpegAtLeast(bytes, storedWidth, storedHeight, pace);
+  const PictureFile file = SniffPicture(bytes);
+  if (file == PictureFile::Heif || file == PictureFile::Avif) {
+    return ShrinkPicture(DecodeHeif(bytes, pace), width, height, pace);  // already upright
+  }
+  const int orientation = ReadExifOrientation(bytes);
+  std::uint32_t storedWidth = width, storedHeight = height;
+  if (StoredOnItsSide(orientation)) std::swap(storedWidth, storedHeight);
+  Picture picture;
+  if (file == PictureFile::Jpeg) {
+    picture = DecodeJpegAtLeast(bytes, storedWidth, storedHeight, pace);
     // What libjpeg cannot read (CMYK, some damage) stb may still manage.
     if (!picture.ok()) picture = DecodeWithStb(bytes);
-    if (!picture.ok()) return picture;
-    picture = ShrinkPicture(std::move(picture), storedWidth, storedHeight, pace);
-    ApplyExifOrientation(picture, orientation);
-    return picture;
+  } else {
+    picture = DecodeStored(bytes, file, storedWidth, storedHeight, pace);
   }
-  return ShrinkPicture(DecodeWithStb(bytes), width, height, pace);
+  if (!picture.ok()) return picture;
+  picture = ShrinkPicture(std::move(picture), storedWidth, storedHeight, pace);
+  ApplyExifOrientation(picture, orientation);
+  return picture;
 }

@@ -3,12 +3,13 @@
 
 #include <stb_image.h>
 
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/image/picture_level.h"
 #include "platform/image/png_check.h"
 
 namespace {
@@ -80,27 +81,9 @@ Picture DecodeWithStb(std::span<const std::uint8_t> bytes) {
 
   // Grey + alpha (2) and RGBA (4) carry alpha; stb has already expanded palettes and 16-bit samples.
   const bool alpha = file_channels == 2 || file_channels == 4;
-  Picture picture;
-  picture.width = static_cast<std::uint32_t>(w);
-  picture.height = static_cast<std::uint32_t>(h);
-  picture.format = alpha ? PictureFormat::A8R8G8B8 : PictureFormat::X8R8G8B8;
-  PictureLevel& level = picture.levels.emplace_back();
-  level.width = picture.width;
-  level.height = picture.height;
-  level.pitch = RowPitch(picture.format, level.width);
-  level.bytes.resize(LevelSize(picture.format, level.width, level.height));
-
-  // stb gives R, G, B, A bytes; Direct3D's 32-bit formats keep B, G, R, A in memory. A texel at a time,
-  // red and blue swapped in the little-endian word: a loop the compiler vectorises.
-  const stbi_uc* in = rgba.get();
-  std::uint8_t* out = level.bytes.data();
-  static_assert(std::endian::native == std::endian::little, "texels are swapped as little-endian words");
-  const std::uint32_t opaque = alpha ? 0u : 0xFF000000u;
-  for (std::size_t i = 0, n = level.bytes.size(); i < n; i += 4) {
-    std::uint32_t texel;
-    std::memcpy(&texel, in + i, 4);
-    texel = (texel & 0xFF00FF00u) | ((texel >> 16) & 0xFFu) | ((texel & 0xFFu) << 16) | opaque;
-    std::memcpy(out + i, &texel, 4);
-  }
+  Picture picture = OneLevelPicture(alpha ? PictureFormat::A8R8G8B8 : PictureFormat::X8R8G8B8,
+                                    static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+  std::vector<std::uint8_t>& out = picture.levels.front().bytes;
+  SwapRedBlue(rgba.get(), out.data(), out.size(), !alpha);
   return picture;
 }

@@ -7,6 +7,7 @@
 
 #include "doc_res_gl_fixture.h"
 #include "document/library_frames.h"
+#include "tests/platform/modules/windows_program_fixture.h"
 
 namespace {
 
@@ -97,6 +98,24 @@ TEST_F(StorePictures, LibraryPicturesComeFromTheLibraryFoundByNameInAnyCase) {
   // A frame archive that ends early, or a library that is not there: the entry stays without frames.
   EXPECT_TRUE(store.GetLibraryImage(DS_ImageFileLink(u"common_res.dll", 21)).frames.empty());
   EXPECT_TRUE(store.GetLibraryImage(DS_ImageFileLink(u"missing.dll", 20)).frames.empty());
+}
+
+// A resource library made for Windows, placed in the data folder under the name a document gives, is
+// read through the Windows program reader: its pictures and meshes are its resources "DDS" by id.
+TEST_F(StorePictures, AWindowsModuleInTheDataFolderGivesItsPictures) {
+  using windows_fixture::Bits;
+  if (!windows_fixture::HaveTools(Bits::Pe32)) GTEST_SKIP() << "no mingw-w64 binutils (setup/packages.txt)";
+  const auto module = windows_fixture::Build(data_.Path() / "build", "common_res.dll", Bits::Pe32,
+                                             {{"DDS", "7", Png(8, 8)}, {"DDS", "62", Png(16, 4)}, {"RCDATA", "63", {1, 2}}});
+  ASSERT_TRUE(module);
+  std::filesystem::copy_file(*module, data_.Path() / "common_res.dll");
+  DS_DocResManager store(device_.get());
+  const FrameSet& picture = store.GetImage(DS_ImageFileLink(u"COMMON_RES.DLL", 7));
+  ASSERT_EQ(picture.frames.size(), 1u);
+  ASSERT_TRUE(picture.frames[0]);
+  EXPECT_EQ(picture.width, 8u);
+  EXPECT_EQ(store.MakeTexture(LibraryRecord(u"common_res.dll", 62, Png(2, 2))).width, 16u);
+  EXPECT_EQ(store.MakeTexture(LibraryRecord(u"common_res.dll", 99, Png(2, 2))).width, 2u) << "an id it lacks";
 }
 
 TEST_F(StorePictures, WithoutTheLibraryALibraryLinkHasNoFramesUntilTheLibraryIsThere) {

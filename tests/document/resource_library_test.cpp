@@ -8,6 +8,7 @@
 #include "document/library_file.h"
 #include "document/library_frames.h"
 #include "document/load_error.h"
+#include "tests/platform/modules/windows_program_fixture.h"
 
 namespace {
 
@@ -155,6 +156,45 @@ TEST_F(DataFolderSearch, LibrariesAreFoundByBareNameInAnyCaseAndNeverByPath) {
   EXPECT_FALSE(LoadResourceLibrary(u"broken.dll"));
   EXPECT_FALSE(ReadDataFile(u"sub/inner.dll"));
   EXPECT_EQ(ReadDataFile(u"broken.dll")->size(), 9u);
+}
+
+// A Windows module stands in front of our library of its name: its "DDS" resources count, its compiled
+// effects (RT_RCDATA, Direct3D's bytes) never do, and what it lacks comes from ours.
+TEST_F(DataFolderSearch, AWindowsModuleGivesItsPicturesAndOurLibraryItsEffects) {
+  using windows_fixture::Bits;
+  if (!windows_fixture::HaveTools(Bits::Pe32Plus)) GTEST_SKIP() << "no mingw-w64 binutils (setup/packages.txt)";
+  const auto module = windows_fixture::Build(dir_ / "build", "common_res.dll", Bits::Pe32Plus,
+                                             {{"DDS", "5", {50}}, {"DDS", "68", {68}}, {"RCDATA", "63", {0xD3, 0xD9}}});
+  ASSERT_TRUE(module);
+  const Bytes moduleBytes = windows_fixture::ReadBytes(*module);
+  const std::vector<LibraryEntry> ourEntries = {{"DDS", 5, {1}}, {"DDS", 6, {6}}, {"RCDATA", 63, {'o', 'u', 'r'}}};
+  const auto ours = std::make_shared<const ResourceLibrary>(*ResourceLibrary::FromBytes(WriteResourceLibrary(ourEntries)));
+  const auto bytes = [](const ResourceLibrary& library, std::string_view type, std::uint16_t id) {
+    const auto found = library.Find(type, id);
+    return Bytes(found.begin(), found.end());
+  };
+
+  const std::optional<ResourceLibrary> front = ResourceLibrary::FromWindowsModule(moduleBytes, ours);
+  ASSERT_TRUE(front);
+  EXPECT_TRUE(front->IsWindowsModule());
+  EXPECT_EQ(bytes(*front, "DDS", 5), Bytes{50});
+  EXPECT_EQ(bytes(*front, "DDS", 68), Bytes{68});
+  EXPECT_EQ(bytes(*front, "DDS", 6), Bytes{6}) << "what the module lacks";
+  EXPECT_EQ(bytes(*front, "RCDATA", 63), (Bytes{'o', 'u', 'r'})) << "effects are ours";
+  const std::optional<ResourceLibrary> alone = ResourceLibrary::FromWindowsModule(moduleBytes, nullptr);
+  EXPECT_TRUE(bytes(*alone, "RCDATA", 63).empty());
+
+  // Found in the data folder by the name a document gives; a damaged one is no library.
+  std::filesystem::copy_file(*module, dir_ / "common_res.dll");
+  const std::optional<LoadedLibrary> loaded = LoadResourceLibrary(u"COMMON_RES.DLL");
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->library->IsWindowsModule());
+  EXPECT_EQ(bytes(*loaded->library, "DDS", 5), Bytes{50});
+  PutFile("cut.dll", Bytes(moduleBytes.begin(), moduleBytes.begin() + 200));
+  std::string error;
+  EXPECT_FALSE(ResourceLibrary::FromWindowsModule(Bytes(moduleBytes.begin(), moduleBytes.begin() + 200), ours, &error));
+  EXPECT_NE(error.find("damaged Windows program file"), std::string::npos) << error;
+  EXPECT_FALSE(LoadResourceLibrary(u"cut.dll"));
 }
 
 TEST(LibraryFrames, FrameArchivesRoundTripAndCutOnesFail) {

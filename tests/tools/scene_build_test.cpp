@@ -405,3 +405,31 @@ TEST(SceneBuild, TheWaterLayersBuildFromTheirFieldsTheSameEveryTime) {
 }
 
 }  // namespace
+
+// Photographs in every format the player reads are taken into a document as they are (the player decodes
+// them); a damaged one is refused with its one-line reason.
+TEST(SceneBuild, PhotoFormatsAreTakenAsTheyAre) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  const fs::path dir = Folder();
+  const std::vector<std::string> files = {"p.webp", "p.tif", "p.heic", "p.gif", "p.jpg"};
+  for (const std::string& file : files) {
+    const std::string make = "convert -size 48x32 gradient:red-blue '" + (dir / file).string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  }
+  Write(dir / "scene.json", R"({"pictures": ["p.webp", "p.tif", "p.heic", "p.gif", "p.jpg"]})");
+  const ToolRun built = Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "doc.dds").string() + "'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const auto slides = nlohmann::json::parse(Tool(dir, "dump '" + (dir / "doc.dds").string() + "'").out)["slides"];
+  ASSERT_EQ(slides.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(slides[i]["layer"]["pictureLink"]["name"], files[i]);
+
+  std::vector<std::uint8_t> cut = Read(dir / "p.webp");
+  cut.resize(cut.size() / 2);
+  Write(dir / "cut.webp", cut);
+  Write(dir / "scene.json", R"({"pictures": ["cut.webp"]})");
+  const ToolRun refused = Tool(dir, "build '" + (dir / "scene.json").string() + "' -o '" + (dir / "doc.dds").string() + "'");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("cut.webp"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("WebP"), std::string::npos) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+}

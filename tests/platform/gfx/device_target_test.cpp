@@ -1,5 +1,5 @@
 // Render targets: drawn into and then sampled like a picture, the viewport on every bind, the target
-// stack, and clears.
+// stack, clears, and copies from one target to another.
 #include "tests/platform/gfx/gl_test_util.h"
 
 namespace {
@@ -131,6 +131,41 @@ TEST_F(TargetTest, OnlyRenderTargetsAndTheBackBufferCanBeBound) {
   EXPECT_FALSE(device_->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_V8U8, D3DPOOL_DEFAULT));
   D3DLOCKED_RECT locked;
   EXPECT_EQ(MakeTarget(32, 32)->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+}
+
+TEST_F(TargetTest, StretchRectCopiesAPartOfTheFrameWhereItLiesWithoutTouchingTheBoundTarget) {
+  // The frame: black with a red square at (10, 10)–(20, 20) and a green one at (40, 30)–(50, 40).
+  const D3DRECT red{10, 10, 20, 20}, green{40, 30, 50, 40};
+  device_->Clear(1, &red, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+  device_->Clear(1, &green, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+  TexturePtr copy = device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
+  ASSERT_TRUE(copy);
+  device_->PushRenderTarget(copy->GetSurfaceLevel(0));
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, kWhite, 1.0f, 0);
+  device_->PopRenderTarget();
+
+  RECT part;
+  part.left = 5, part.top = 5, part.right = 25, part.bottom = 25;  // the red square and a black rim
+  ASSERT_EQ(device_->StretchRect(device_->GetBackBuffer(), &part, copy->GetSurfaceLevel(0), &part, D3DTEXF_NONE), D3D_OK);
+  const FramePixels copied = Read(copy);
+  EXPECT_EQ(copied.At(15, 15), kRed) << "the part lies where it lay on the frame";
+  EXPECT_EQ(copied.At(6, 6), kBlack);
+  EXPECT_EQ(copied.At(45, 35), kWhite) << "outside the part the copy keeps what it held";
+  EXPECT_EQ(copied.At(4, 15), kWhite);
+
+  // The frame's target is still bound: a clear goes to it, not to the copy.
+  const D3DRECT blue{0, 0, 4, 4};
+  device_->Clear(1, &blue, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  EXPECT_EQ(Frame().At(1, 1), kBlue);
+  EXPECT_EQ(Read(copy).At(1, 1), kWhite);
+
+  // Only live render targets of this device, distinct, with parts inside them.
+  TexturePtr picture = MakeArgbTexture(*device_, 4, 4, std::vector<std::uint32_t>(16, kRed));
+  RECT outside;
+  outside.left = 0, outside.top = 0, outside.right = static_cast<LONG>(kWidth) + 1, outside.bottom = 4;
+  EXPECT_EQ(device_->StretchRect(picture->GetSurfaceLevel(0), nullptr, copy->GetSurfaceLevel(0), nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(copy->GetSurfaceLevel(0), nullptr, copy->GetSurfaceLevel(0), nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->StretchRect(device_->GetBackBuffer(), &outside, copy->GetSurfaceLevel(0), &outside, D3DTEXF_NONE), D3DERR_INVALIDCALL);
 }
 
 }  // namespace

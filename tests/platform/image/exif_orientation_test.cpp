@@ -10,23 +10,6 @@
 
 using namespace fixtures;
 
-namespace {
-
-enum Colour { R, G, B, W };
-
-// The colour of the BGRA pixel, with room for compression error.
-int ColourAt(const Picture& p, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* px = &p.levels[0].bytes[y * p.levels[0].pitch + x * 4];
-  const bool b = px[0] > 128, g = px[1] > 128, r = px[2] > 128;
-  if (r && g && b) return W;
-  if (r && !g && !b) return R;
-  if (g && !r && !b) return G;
-  if (b && !r && !g) return B;
-  return -1;
-}
-
-}  // namespace
-
 TEST(ExifOrientation, EachValueTurnsThePhotoUpright) {
   // The stored photo is 32 × 16 with quadrants red | green over blue | white. Each row gives the
   // quadrant colours a viewer shows (top left, top right, bottom left, bottom right) once the photo is

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/picture.h"
+
 namespace fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -72,6 +74,19 @@ inline Rgba Quadrants(int width, int height) {
     }
   }
   return image;
+}
+
+enum Colour { R, G, B, W };
+
+// The colour of the BGRA pixel of level 0, with room for compression error; -1 for none of the four.
+inline int ColourAt(const Picture& p, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* px = &p.levels[0].bytes[y * p.levels[0].pitch + x * 4];
+  const bool b = px[0] > 128, g = px[1] > 128, r = px[2] > 128;
+  if (r && g && b) return W;
+  if (r && !g && !b) return R;
+  if (g && !r && !b) return G;
+  if (b && !r && !g) return B;
+  return -1;
 }
 
 // An APP1 Exif segment holding IFD0 with two entries, the second the orientation (tag 0x0112, SHORT,

@@ -1,4 +1,4 @@
-#include "layers/background_targets.h"
+#include "layers/background_copy.h"
 
 #include "document/current.h"
 #include "layers/ds_2d_light.h"
