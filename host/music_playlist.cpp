@@ -1,7 +1,10 @@
 #include "host/music_playlist.h"
 
 #include <span>
+#include <string>
 
+#include "document/ds_string.h"
+#include "host/verbose.h"
 #include "platform/audio/audio_player.h"
 
 int StartNextTrack(const std::vector<CountedPtr<DS_AudioFile>>& tracks, MusicCursor& cursor, AudioPlayer& player,
@@ -14,7 +17,9 @@ int StartNextTrack(const std::vector<CountedPtr<DS_AudioFile>>& tracks, MusicCur
     const CountedPtr<DS_AudioFile>& track = tracks[index];
     if (!track) continue;
     const std::span<const std::uint8_t> bytes(track->file.data);
-    if (player.Play(bytes, track)) return static_cast<int>(index);
+    std::string why;
+    if (player.Play(bytes, track, &why)) return static_cast<int>(index);
+    Diagnostic("music: track " + std::to_string(index + 1) + " (" + ToUtf8(track->file.name) + ") skipped: " + why);
   }
   return -1;
 }

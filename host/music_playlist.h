@@ -1,8 +1,8 @@
 // The order in which a render unit's background-music tracks play: the document's tracks one after
 // another, from the first, starting over after the last.
 //
-// A track that the player cannot decode is skipped at once, so one damaged track never stops the
-// music; a start tries every track at most once, so a document whose tracks all fail plays nothing
+// A track that the player cannot decode is skipped at once, with one line under --verbose that says
+// why, so one damaged track never stops the music; a start tries every track at most once, so a document whose tracks all fail plays nothing
 // and does not spin.
 #pragma once
 

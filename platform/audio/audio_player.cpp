@@ -1,28 +1,24 @@
 #include "platform/audio/audio_player.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
-#include "platform/audio/sound_header.h"
+#include "platform/audio/midi_synth.h"
+#include "platform/audio/track_decoder.h"
 #include "platform/window/host_events.h"
 
 namespace {
 
-// The mixer's finished hook takes no context, so its state is process-wide. Armed while a track that
-// should report its end plays; the hook disarms it, so one track posts at most one completion, and
-// halting a track (a replacement or Stop) disarms first, so only a natural end is reported.
-std::atomic<bool> g_completionArmed{false};
-std::atomic<bool> g_playerExists{false};
+constexpr int kMaxVolume = 128;
+constexpr Uint16 kBufferFrames = 2048;
 
-void OnMusicFinished() {
-  if (g_completionArmed.exchange(false)) PostUserEvent(kPlaybackComplete);
-}
+std::atomic<bool> g_playerExists{false};
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
@@ -52,15 +48,41 @@ int VolumeToMillibels(std::uint32_t volume, bool muted) {
 int MixerMusicVolume(int millibels) {
   if (millibels <= -10000) return 0;
   const double gain = std::pow(10.0, std::min(millibels, 0) / 2000.0);
-  return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+  return static_cast<int>(std::lround(gain * kMaxVolume));
 }
 
-struct AudioPlayer::Track {
-  Mix_Music* music = nullptr;
-  std::shared_ptr<const void> owner;  // keeps the bytes the mixer reads alive
+// The audio device and the track its thread decodes. The host's thread changes the track only while
+// it holds the device's lock, and frees a track only once it is out of the thread's reach.
+struct AudioPlayer::Output {
+  SDL_AudioDeviceID device = 0;
+  std::unique_ptr<TrackDecoder> decoder;  // the track that plays, if any
+  std::shared_ptr<const void> owner;      // keeps the bytes it decodes alive
+  std::atomic<bool> ended{false};         // the track played to its end
+  std::atomic<int> volume{kMaxVolume};    // 0 … 128
+  std::vector<float> decoded;             // the thread's buffer
+
+  // The device's callback, on the audio thread: the next stretch of the track at the volume, or
+  // silence. The end of a track is posted once; the host's thread then starts the next.
+  static void Fill(void* self, Uint8* stream, int length) {
+    auto* out = static_cast<Output*>(self);
+    const std::size_t samples = static_cast<std::size_t>(length) / sizeof(Sint16) / 2 * 2;
+    std::memset(stream, 0, static_cast<std::size_t>(length));
+    if (!out->decoder || out->ended) return;
+    out->decoded.resize(samples);
+    const std::size_t frames = out->decoder->Read(out->decoded);
+    if (frames * 2 < samples) {
+      out->ended = true;
+      PostUserEvent(kPlaybackComplete);
+    }
+    const float scale = static_cast<float>(out->volume.load()) / kMaxVolume * 32768.0f;
+    auto* pcm = reinterpret_cast<Sint16*>(stream);
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+      pcm[i] = static_cast<Sint16>(std::lrint(std::clamp(out->decoded[i] * scale, -32768.0f, 32767.0f)));
+    }
+  }
 };
 
-AudioPlayer::AudioPlayer() = default;
+AudioPlayer::AudioPlayer(std::unique_ptr<Output> output) : output_(std::move(output)) {}
 
 std::unique_ptr<AudioPlayer> AudioPlayer::Start(std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<AudioPlayer> {
@@ -73,65 +95,56 @@ std::unique_ptr<AudioPlayer> AudioPlayer::Start(std::string* error) {
     g_playerExists = false;
     return fail(std::string("no audio: ") + SDL_GetError());
   }
-  // Decoders that are missing only make their formats undecodable; the others still play.
-  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-    const std::string why = std::string("no audio output: ") + Mix_GetError();
-    Mix_Quit();
+  auto output = std::make_unique<Output>();
+  SDL_AudioSpec want{};
+  want.freq = kOutputRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &Output::Fill;
+  want.userdata = output.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device takes.
+  output->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (output->device == 0) {
+    const std::string why = std::string("no audio output: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
     g_playerExists = false;
     return fail(why);
   }
-  g_completionArmed = false;
-  Mix_HookMusicFinished(OnMusicFinished);
-  return std::unique_ptr<AudioPlayer>(new AudioPlayer());
+  output->decoded.reserve(std::size_t{have.samples} * 2);
+  SDL_PauseAudioDevice(output->device, 0);
+  return std::unique_ptr<AudioPlayer>(new AudioPlayer(std::move(output)));
 }
 
 AudioPlayer::~AudioPlayer() {
   Stop();
-  Mix_HookMusicFinished(nullptr);
-  Mix_CloseAudio();
-  Mix_Quit();
+  SDL_CloseAudioDevice(output_->device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
   g_playerExists = false;
 }
 
-void AudioPlayer::FreeTrack() {
-  if (!track_) return;
-  Mix_FreeMusic(track_->music);
-  track_.reset();
-}
-
-bool AudioPlayer::Play(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) {
-  Stop();
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  // SDL would divide by a WAV or AIFF track's channel count or rate as they stand.
-  if (!SoundHeaderProblem(bytes).empty()) return false;
-  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (source == nullptr) return false;
-  Mix_Music* music = Mix_LoadMUS_RW(source, 1);  // closes the source, also on failure
-  if (music == nullptr) return false;
-  track_ = std::make_unique<Track>(Track{music, std::move(owner)});
-  Mix_VolumeMusic(mixerVolume_);
-  // Armed before the start: a very short track may end before Mix_PlayMusic returns.
-  g_completionArmed = true;
-  if (Mix_PlayMusic(music, 1) != 0) {
-    g_completionArmed = false;
-    FreeTrack();
-    return false;
-  }
+bool AudioPlayer::Play(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner, std::string* why) {
+  Stop();  // the synth serves one track at a time, and the old one must be gone before the next opens
+  std::unique_ptr<TrackDecoder> decoder = OpenTrack(bytes, synth_, why);
+  if (!decoder) return false;
+  SDL_LockAudioDevice(output_->device);
+  output_->decoder = std::move(decoder);
+  output_->owner = std::move(owner);
+  output_->ended = false;
+  SDL_UnlockAudioDevice(output_->device);
   return true;
 }
 
-void AudioPlayer::SetVolume(int millibels) {
-  mixerVolume_ = MixerMusicVolume(millibels);
-  Mix_VolumeMusic(mixerVolume_);
-}
+void AudioPlayer::SetVolume(int millibels) { output_->volume = MixerMusicVolume(millibels); }
 
-bool AudioPlayer::Playing() const { return track_ != nullptr && Mix_PlayingMusic() != 0; }
+bool AudioPlayer::Playing() const { return output_->decoder != nullptr && !output_->ended; }
 
 void AudioPlayer::Stop() {
-  g_completionArmed = false;
-  Mix_HaltMusic();
-  FreeTrack();
+  SDL_LockAudioDevice(output_->device);
+  std::unique_ptr<TrackDecoder> decoder = std::move(output_->decoder);
+  std::shared_ptr<const void> owner = std::move(output_->owner);
+  output_->ended = false;
+  SDL_UnlockAudioDevice(output_->device);
+  decoder.reset();  // out of the thread's reach; freed before the bytes it reads
 }

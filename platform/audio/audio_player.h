@@ -1,8 +1,9 @@
-// The background-music player: one per process, over SDL2_mixer.
+// The background-music player: one per process, decoding tracks (track_decoder.h) into an SDL audio
+// output of 44.1 kHz 16-bit stereo.
 //
-// A track is played from the bytes the document carries (MP3, OGG, WAV, FLAC …), straight from memory:
-// no file is written and no name from a document becomes a path. When a track ends by itself, the
-// mixer's finished hook, which runs on the audio thread, posts a User event with code
+// A track is played from the bytes the document carries (WMA, MP3, WAV, MIDI, Ogg, FLAC …), straight
+// from memory: no file is written and no name from a document becomes a path. It is decoded on the
+// audio thread as it plays. When a track ends by itself, the audio thread posts a User event with code
 // kPlaybackComplete through PostUserEvent; the main loop hands it to the application, which starts the
 // next track. A track that is replaced or stopped posts nothing.
 //
@@ -17,6 +18,8 @@
 #include <span>
 #include <string>
 
+class MidiSynth;
+
 // The User event code of a track that played to its end.
 inline constexpr int kPlaybackComplete = 1;
 
@@ -24,7 +27,8 @@ inline constexpr int kPlaybackComplete = 1;
 // (0.4 dB per step), -10000 when muted. Volumes above 100 count as 100.
 int VolumeToMillibels(std::uint32_t volume, bool muted);
 
-// The mixer's music volume (0 … 128, linear in amplitude) for a level in hundredths of a decibel.
+// The music volume (0 … 128, linear in amplitude: 128 is the decoded level) for a level in hundredths
+// of a decibel.
 int MixerMusicVolume(int millibels);
 
 class AudioPlayer {
@@ -37,10 +41,10 @@ class AudioPlayer {
   AudioPlayer& operator=(const AudioPlayer&) = delete;
 
   // Plays `bytes` once from the start, in place of whatever plays now. `owner` keeps the bytes alive
-  // for as long as they play (the mixer reads them while playing). False when the mixer cannot decode
-  // them or cannot start them, or when they are a WAV or AIFF file whose format SDL cannot convert from
-  // (sound_header.h); then nothing plays and no completion is posted.
-  bool Play(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner);
+  // for as long as they play (they are decoded while playing). False, with why in `why` (a few words),
+  // when no decoder takes them (a damaged track, an unknown format, MIDI without a sound font); then
+  // nothing plays and no completion is posted.
+  bool Play(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner, std::string* why = nullptr);
 
   // The level for this and later tracks, in hundredths of a decibel (-10000 … 0).
   void SetVolume(int millibels);
@@ -51,10 +55,9 @@ class AudioPlayer {
   void Stop();
 
  private:
-  struct Track;
-  AudioPlayer();
-  void FreeTrack();
+  struct Output;
+  explicit AudioPlayer(std::unique_ptr<Output> output);
 
-  std::unique_ptr<Track> track_;  // the track loaded into the mixer, if any
-  int mixerVolume_ = 128;        // 0 … 128
+  std::unique_ptr<MidiSynth> synth_;  // made on the first MIDI track, kept for the next ones
+  std::unique_ptr<Output> output_;    // the audio device and what its thread reads
 };

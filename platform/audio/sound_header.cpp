@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxChannels = 8;       // the most SDL's audio conversion takes
+constexpr std::uint32_t kMaxChannels = 8;       // the most the player mixes down
 constexpr double kMaxRate = 1000000.0;          // far above any real track's
 
 std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8); }

@@ -1,13 +1,11 @@
-// Whether the music player could play a track, asked by tools that have no audio device: the mixer is
-// opened on SDL's dummy audio driver for the check and closed again.
-//
-// Does not: run beside an AudioPlayer in the same process (it opens and closes the mixer itself).
+// Whether the music player could play a track, asked by tools: the track is opened by the player's own
+// decoders up to its first sound, without a sound device.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
-// Empty when the mixer recognises and opens the bytes as a track (MP3, OGG, WAV, FLAC …) whose format
-// the player accepts (sound_header.h); otherwise why not, in a few words.
+// Empty when a decoder takes the bytes (WMA, MP3, WAV, MIDI, Ogg, FLAC …, track_decoder.h) and
+// decodes their first sound; otherwise why not, in a few words.
 std::string TrackProblem(std::span<const std::uint8_t> bytes);

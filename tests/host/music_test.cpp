@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "host/music_playlist.h"
+#include "host/verbose.h"
 #include "music_fixture.h"
 #include "slideshow/ds_audio_file.h"
+#include "tests/platform/audio/made_tracks.h"
 
 namespace {
 
@@ -31,6 +33,35 @@ TEST_F(MusicTest, UndecodableTrackIsSkipped) {
   AwaitCompletions(1, [] {});
   EXPECT_EQ(started, (std::vector<int>{0, 3, 0}));
   EXPECT_EQ(PlayedOrder(Finish()), (std::vector<int>{1, 3, 1}));
+}
+
+// Tracks in the formats that Windows savers carried play one after another, from memory: WMA, MIDI,
+// MP3 and Microsoft ADPCM WAV (at half the output rate). A track that nothing decodes is passed over
+// with one line under --verbose, and the next one plays.
+TEST_F(MusicTest, TracksOfEveryFormatPlayInOrderPastAnUndecodableOne) {
+  using made_tracks::FfmpegSine;
+  player_.reset();  // the disk driver would write silence as fast as it can while ffmpeg runs
+  const std::vector<CountedPtr<DS_AudioFile>> tracks = {
+      Track(FfmpegSine(kHz[0], kRate, 0.3, "wmav2", "wma"), u"one.wma"),
+      Track(made_tracks::MidiNote(48, 240), u"two.mid"),
+      Track(std::vector<std::uint8_t>(5000, 0x5A), u"noise.mp3"),
+      Track(FfmpegSine(kHz[1], kRate, 0.3, "libmp3lame", "mp3"), u"four.mp3"),
+      Track(FfmpegSine(kHz[2], kRate / 2, 0.3, "adpcm_ms", "wav"), u"five.wav")};
+  std::string error;
+  player_ = AudioPlayer::Start(&error);
+  ASSERT_TRUE(player_) << error;
+  SetVerbose(true);
+  testing::internal::CaptureStderr();
+  MusicCursor cursor;
+  std::vector<int> started = {StartNextTrack(tracks, cursor, *player_, 0)};
+  AwaitCompletions(4, [&] { started.push_back(StartNextTrack(tracks, cursor, *player_, 0)); });
+  const std::string said = testing::internal::GetCapturedStderr();
+  SetVerbose(false);
+  AwaitCompletions(1, [] {});
+  EXPECT_EQ(started, (std::vector<int>{0, 1, 3, 4, 0}));
+  // The MIDI piano note is none of the sines.
+  EXPECT_EQ(PlayedOrder(Finish()), (std::vector<int>{1, 2, 3, 1}));
+  EXPECT_EQ(said, "tessaloom: music: track 3 (noise.mp3) skipped: not a sound track the player can decode\n");
 }
 
 TEST_F(MusicTest, NothingDecodableOrNothingAtAllPlaysNothing) {
