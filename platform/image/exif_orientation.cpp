@@ -1,4 +1,4 @@
-// Reading the EXIF orientation tag of JPEG, WebP and TIFF files and turning their pixels upright.
+// Reading the EXIF orientation tag of JPEG, PNG, WebP and TIFF files and turning their pixels upright.
 #include "platform/image/exif_orientation.h"
 
 #include <cstring>
@@ -146,11 +146,27 @@ int WebPOrientation(std::span<const std::uint8_t> bytes) {
   return 1;
 }
 
+// The "eXIf" chunk of a PNG file, a TIFF block: after the 8-byte signature, chunks of a big-endian
+// length, a four-letter name, the data and a CRC. Writers put it before or after the image data.
+int PngOrientation(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const std::size_t size = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                             std::size_t{bytes[at + 2]} << 8 | std::size_t{bytes[at + 3]};
+    if (size > bytes.size() - at - 12) return 1;
+    if (std::memcmp(bytes.data() + at + 4, "eXIf", 4) == 0) return OrientationInTiff(bytes.subspan(at + 8, size));
+    if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return 1;
+    at += 12 + size;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int ReadExifOrientation(std::span<const std::uint8_t> bytes) {
   switch (SniffPicture(bytes)) {
     case PictureFile::Jpeg: return JpegOrientation(bytes);
+    case PictureFile::Png: return PngOrientation(bytes);
     case PictureFile::WebP: return WebPOrientation(bytes);
     case PictureFile::Tiff: return OrientationInTiff(bytes);  // the file's own first directory
     default: return 1;

@@ -9,8 +9,8 @@
 #include "platform/image/picture.h"
 
 // The orientation tag (1..8) of IFD0: in a JPEG's first Exif APP1 segment before the image data, in a
-// WebP's EXIF chunk, or in a TIFF's own first directory. 1 (as stored) for other formats, when there is
-// none, or when anything about it is damaged. Reads only within the bytes given.
+// PNG's eXIf chunk, in a WebP's EXIF chunk, or in a TIFF's own first directory. 1 (as stored) for other
+// formats, when there is none, or when anything about it is damaged. Reads only within the bytes given.
 int ReadExifOrientation(std::span<const std::uint8_t> bytes);
 
 // Turns every level of an uncompressed picture upright for orientation 1..8, as EXIF defines them:

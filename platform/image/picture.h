@@ -71,14 +71,16 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
 // in JPEG and the RLE formats. DDS files are checked against their exact data size instead.
 inline constexpr std::uint64_t kMaxPixelsPerFileByte = 1024;
 
-// A picture from file bytes in any format the program reads: DDS (by its magic), otherwise JPEG, PNG,
-// TGA or BMP. JPEG photos come back turned upright by their EXIF orientation. Pictures without alpha
-// decode as X8R8G8B8, with alpha as A8R8G8B8; DDS keeps its stored format and levels. On failure the
-// picture has no levels and `error` says why.
+// A picture from file bytes in any format the program reads, told by its first bytes (picture_sniff.h):
+// DDS, JPEG, PNG, BMP, GIF (its first frame), TGA, TIFF (its first picture), WebP (of an animation, its
+// first frame), HEIF and AVIF. Photos come back upright: JPEG, PNG, WebP and TIFF by their EXIF
+// orientation, HEIF by its own transforms. Pictures without alpha decode as X8R8G8B8, with alpha as
+// A8R8G8B8; DDS keeps its stored format and levels. On failure the picture has no levels and `error`
+// says why in one line.
 Picture DecodePicture(std::span<const std::uint8_t> bytes);
 
-// The upright width and height of the picture these file bytes hold, from the header alone (JPEG with its
-// EXIF orientation, PNG, TGA, BMP and DDS); 0 × 0 when the header gives no size within the picture limits.
+// The upright width and height of the picture these file bytes hold, from the header alone (with its
+// orientation, for every format above); 0 × 0 when the header gives no size within the picture limits.
 struct PictureExtent {
   std::uint32_t width = 0, height = 0;
 };
@@ -86,9 +88,10 @@ PictureExtent PictureHeaderSize(std::span<const std::uint8_t> bytes);
 
 // A photograph decoded to `width` × `height` (upright; at most its own size, the aspect as the caller
 // worked it out from PictureHeaderSize): JPEG at the smallest of the decoder's reduced sizes that covers
-// it, then shrunk the rest of the way with an area filter, and turned upright by its EXIF orientation;
-// other formats decoded in full and shrunk. A DDS keeps its size and levels. Failure as DecodePicture.
-// With a pace (decode_pace.h), the JPEG decode and the shrinking step it between bands of rows.
+// it, then shrunk the rest of the way with an area filter; WebP at that size straight from libwebp;
+// other formats decoded in full and shrunk. Turned upright as DecodePicture does. A DDS keeps its size
+// and levels. Failure as DecodePicture. With a pace (decode_pace.h), the decoders and the shrinking step
+// it between bands of rows (or for HEIF between tiles: a HEIF stored in one piece decodes in one go).
 Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                             DecodePace* pace = nullptr);
 

@@ -69,7 +69,8 @@ bool IsTga(std::span<const std::uint8_t> b) {
   }
   const unsigned width = b[12] | unsigned{b[13]} << 8, height = b[14] | unsigned{b[15]} << 8;
   const std::uint8_t depth = b[16], descriptor = b[17];
-  const bool depth_ok = grey ? depth == 8 || depth == 16 : mapped ? depth == 8 : depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  const bool true_depth = depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  const bool depth_ok = grey ? depth == 8 || depth == 16 : mapped ? depth == 8 : true_depth;
   return width != 0 && height != 0 && depth_ok && (descriptor & 0xC0) == 0 && (descriptor & 0x0F) <= 8;
 }
 

@@ -1,4 +1,4 @@
-// JPEG, PNG, TGA and BMP through stb_image (the library, libstb, carries the implementation).
+// JPEG, PNG, GIF, TGA and BMP through stb_image (the library, libstb, carries the implementation).
 #include "platform/image/stb_decoder.h"
 
 #include <stb_image.h>

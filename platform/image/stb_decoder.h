@@ -1,4 +1,4 @@
-// JPEG, PNG, TGA and BMP through stb_image. The stb headers stay inside stb_decoder.cpp.
+// JPEG, PNG, GIF (the first frame), TGA and BMP through stb_image. The stb headers stay inside stb_decoder.cpp.
 #pragma once
 
 #include <cstdint>

@@ -144,7 +144,7 @@ Picture DecodeTiff(std::span<const std::uint8_t> bytes, DecodePace* pace) {
   } else {
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &band);
   }
-  band = std::max(band, 1u);
+  band = std::clamp(band, 1u, height);
   band *= std::max(1u, 64u / band);
   source.error.clear();  // what libtiff found wrong while opening it has got over
   bool ok = true;

@@ -3,15 +3,17 @@
 // no allocation beyond the picture limits (run this suite under the sanitizer build to check memory).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/image/picture.h"
 #include "tests/platform/image/picture_fixtures.h"
+#include "tests/platform/image/tool_pictures.h"
 
 using namespace fixtures;
 
 namespace {
 
-void ExpectWellFormedOrFailed(const Bytes& bytes, const std::string& what) {
-  const Picture p = DecodePicture(bytes);
+void ExpectWellFormedOrFailed(const Picture& p, const std::string& what) {
   if (!p.ok()) {
     EXPECT_FALSE(p.error.empty()) << what;
     return;
@@ -22,6 +24,15 @@ void ExpectWellFormedOrFailed(const Bytes& bytes, const std::string& what) {
   for (const PictureLevel& level : p.levels) {
     EXPECT_EQ(level.bytes.size(), LevelSize(p.format, level.width, level.height)) << what;
   }
+}
+
+// In full, and as the player reads a photograph: its size from the header, then decoded at half of it.
+void ExpectWellFormedOrFailed(const Bytes& bytes, const std::string& what) {
+  ExpectWellFormedOrFailed(DecodePicture(bytes), what);
+  const PictureExtent size = PictureHeaderSize(bytes);
+  if (size.width == 0 || size.height == 0) return;
+  ExpectWellFormedOrFailed(DecodePictureScaled(bytes, std::max(1u, size.width / 2), std::max(1u, size.height / 2)),
+                           what + ", scaled");
 }
 
 struct Fixture {
@@ -47,6 +58,22 @@ std::vector<Fixture> Fixtures() {
   };
 }
 
+// The photograph formats read through libtiff, libwebp and libheif (and GIF), as their tools write them.
+// Cuts that only lose what follows the pixels (a TIFF's tag values, a WebP's padding byte) may decode.
+std::vector<Fixture> ToolFixtures() {
+  if (!HaveTool("convert")) return {};
+  const std::string q = QuadrantsCommand(16, 8);
+  return {
+      {"GIF", MadeBy(q, "d.gif"), false},
+      {"TIFF LZW, orientation 6", MadeBy(QuadrantsCommand(16, 8, "-compress LZW -orient RightTop"), "d.tif"), false},
+      {"TIFF tiled deflate", MadeBy(QuadrantsCommand(16, 8, "-compress Zip -define tiff:tile-geometry=16x16"), "dt.tif"),
+       false},
+      {"WebP lossy", MadeBy(q, "d.webp"), false},
+      {"WebP lossless", MadeBy(QuadrantsCommand(16, 8, "-define webp:lossless=true"), "dl.webp"), false},
+      {"HEIC", MadeBy(q, "d.heic"), true},
+  };
+}
+
 // A small deterministic generator, so that a failure names a reproducible flip.
 std::uint32_t Next(std::uint32_t& state) {
   state = state * 1664525u + 1013904223u;
@@ -56,7 +83,9 @@ std::uint32_t Next(std::uint32_t& state) {
 }  // namespace
 
 TEST(DamagedPictureBytes, EveryTruncationFailsOrStaysInBounds) {
-  for (const Fixture& f : Fixtures()) {
+  std::vector<Fixture> fixtures = Fixtures();
+  for (Fixture& f : ToolFixtures()) fixtures.push_back(std::move(f));
+  for (const Fixture& f : fixtures) {
     ASSERT_TRUE(DecodePicture(f.bytes).ok()) << f.name << " fixture itself";
     for (std::size_t n = 0; n < f.bytes.size(); ++n) {
       const Bytes cut(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(n));
@@ -70,7 +99,9 @@ TEST(DamagedPictureBytes, EveryTruncationFailsOrStaysInBounds) {
 }
 
 TEST(DamagedPictureBytes, BitFlipsFailOrStayInBounds) {
-  for (const Fixture& f : Fixtures()) {
+  std::vector<Fixture> fixtures = Fixtures();
+  for (Fixture& f : ToolFixtures()) fixtures.push_back(std::move(f));
+  for (const Fixture& f : fixtures) {
     // Every bit of the first 160 bytes (the headers), then random bits anywhere.
     std::vector<std::size_t> bits;
     for (std::size_t b = 0; b < std::min<std::size_t>(160, f.bytes.size()) * 8; ++b) bits.push_back(b);

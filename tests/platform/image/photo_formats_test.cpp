@@ -82,6 +82,7 @@ TEST(PhotoFormats, EachDecodesUpright) {
       {"JPEG, EXIF 6", JpegWithOrientation(6), 32, 64, B, R, W, G},
       {"JPEG, EXIF 3", JpegWithOrientation(3), 64, 32, W, B, G, R},
       {"PNG", MadeBy(q, "u.png"), 64, 32, R, G, B, W},
+      {"PNG, EXIF 6 in an eXIf chunk", MadeBy("convert " + exif6 + " OUT", "exif6.png"), 32, 64, B, R, W, G},
       {"BMP", MadeBy(q, "u.bmp"), 64, 32, R, G, B, W},
       {"GIF, the first of two frames", MadeBy(first_frame_of_two, "u.gif"), 64, 32, R, G, B, W},
       {"TIFF, orientation 6", MadeBy(QuadrantsCommand(kWidth, kHeight, "-orient RightTop"), "r6.tif"), 32, 64, B, R, W, G},
