@@ -88,7 +88,6 @@ int main(int argc, char** argv) {
   };
   std::vector<SlideFigures> slides;
   const DS_SlideContainer* shown = nullptr;
-  std::size_t changes = 0;
   Play(
       device, *demo.show,
       [&](float) {
@@ -98,14 +97,12 @@ int main(int argc, char** argv) {
           if (!slides.empty() && now == demo.show->slides.front().get()) return true;
           shown = now;
           slides.push_back({ToUtf8(now->slideName.Get()), {}});
-          ++changes;
         }
         return false;
       },
       [&](double ms) {
         if (!slides.empty()) slides.back().intervals.push_back(ms);
       });
-  (void)changes;
 
   double slowest = 0.0;
   std::string slowestName;
