@@ -195,13 +195,21 @@ void DS_WaterFX::Update(float time) {
   bumpTransform = {m * std::cos(a), -m * std::sin(a), m * std::sin(a), m * std::cos(a)};
 }
 
+DS_WaterFX::Lens DS_WaterFX::LensTerms() const {
+  // P = 0 and P = 1 (stored 0 and 10,000) would divide by zero; the nearest stored step stands in.
+  constexpr float kStep = 0.0001f;
+  float p = lens.Result();
+  if (p <= 0.0f) p = kStep;
+  if (std::fabs(p - 1.0f) < kStep * 0.5f) p = 1.0f - kStep;
+  const float q = 2.0f / p - 1.0f;
+  return {p, (std::sqrt(std::fmax(q, 0.0f)) + q) / (q - 1.0f)};
+}
+
 // The refraction: the bump vector (each of its two reads at most 1 per axis, the second halved) turned
 // by the spin matrix of scale m, plus the slope (below 1.1) times the lens strength.
 float DS_WaterFX::BackgroundReach() const {
   const float m = std::fabs(bumpScale.Result());
-  const float p = lens.Result() > 0.0f ? lens.Result() : 0.0001f;
-  const float q = 2.0f / p - 1.0f;
-  const float r = (std::sqrt(std::fmax(q, 0.0f)) + q) / (q - 1.0f);
+  const float r = LensTerms().r;
   return 1.5f * std::sqrt(2.0f) * m + 1.1f * 0.18f * std::sqrt(std::fmax(r - 1.0f, 0.0f));
 }
 
@@ -209,10 +217,7 @@ void DS_WaterFX::Render(DS_2D_Light& layer) {
   if (effect) {
     effect->SetTexture("BumpMap", bumpTexture);
     effect->SetFloatArray("BampTrans", bumpTransform.data(), 4);
-    // The lens: P = 0 would divide by zero; the smallest stored step stands in for it.
-    const float p = lens.Result() > 0.0f ? lens.Result() : 0.0001f;
-    const float q = 2.0f / p - 1.0f;
-    const float r = (std::sqrt(std::fmax(q, 0.0f)) + q) / (q - 1.0f);
+    const auto [p, r] = LensTerms();
     effect->SetFloatArray("P1", {p - 1.0f, -1.0f, p - 1.0f});
     effect->SetFloatArray("P2", {1.0f, r, 1.0f});
     effect->SetFloat("Time", Phase() * 2.0f);

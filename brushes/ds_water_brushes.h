@@ -60,6 +60,13 @@ class DS_WaterFX final : public DS_FX_Constructor {
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
   float BackgroundReach() const override;
 
+  // The lens' P and the refraction term R = (√Q + Q) / (Q − 1) with Q = 2 / P − 1, finite for every
+  // stored value.
+  struct Lens {
+    float p, r;
+  };
+  Lens LensTerms() const;
+
   UINTSclaleTo<float> lens{20, 0.0001f, 0.0f};
   UINTSclaleTo<float> bumpScale{20, 0.001f, 0.0f};
   UINTSclaleTo<float> drift{20, 0.00025f, 0.0f};

@@ -1,27 +1,14 @@
 #include "layers/code_rain.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/random/random.h"
 
-namespace {
-
-// The smallest cell size at or above `cellSize` that keeps a width × height picture within `maxCells`.
-unsigned BoundedCellSize(unsigned width, unsigned height, unsigned cellSize, std::uint64_t maxCells) {
-  unsigned size = std::max(cellSize, 1u);
-  const auto cells = [&](unsigned s) {
-    return (static_cast<std::uint64_t>(width / s) + 1) * (static_cast<std::uint64_t>(height / s) + 1);
-  };
-  if (cells(size) <= maxCells) return size;
-  // A first guess from the area, then up until it fits (a few steps at most).
-  const double area = static_cast<double>(width) * static_cast<double>(height);
-  size = std::max(size, static_cast<unsigned>(std::sqrt(area / static_cast<double>(maxCells))));
-  while (cells(size) > maxCells) ++size;
-  return size;
+unsigned CodeRain::CellSizeFor(unsigned width, unsigned height, unsigned cellSize, unsigned maxSide) {
+  // width / s + 1 ≤ side holds exactly from s = width / side + 1 on.
+  const unsigned side = std::max(maxSide, 1u);
+  return std::max(cellSize, std::max(width, height) / side + 1);
 }
-
-}  // namespace
 
 int CodeRain::ChanceFor(unsigned density) {
   struct Step {
@@ -40,7 +27,7 @@ void CodeRain::Reset(unsigned width, unsigned height, const CodeRainSettings& se
   settings_ = settings;
   settings_.density = std::clamp(settings.density, 1u, 100u);
   settings_.glyphCount = std::clamp(settings.glyphCount, 1, 255);
-  cellSize_ = BoundedCellSize(width, height, settings.cellSize, kMaxCells);
+  cellSize_ = CellSizeFor(width, height, settings.cellSize, settings.maxSide);
   columns_ = static_cast<int>(width / cellSize_ + 1);
   rows_ = static_cast<int>(height / cellSize_ + 1);
   chance_ = ChanceFor(settings_.density);

@@ -21,6 +21,7 @@ struct CodeRainSettings {
   bool glimmer = false;       // random cells flash
   int dropMode = 2;           // 0 runs scroll the column from the top, 1 runs write from a row, 2 either
   int glyphCount = 1;         // glyphs in the strip, 1 … 255
+  unsigned maxSide = 16384;   // the most columns or rows the cell texture can have
 };
 
 // What a cell is drawn as.
@@ -33,9 +34,6 @@ class CodeRain {
   static constexpr std::uint32_t kGlyphMask = 0xFF;
   static constexpr std::uint32_t kChanged = 1u << 16;
   static constexpr std::uint32_t kSpinner = 1u << 17;
-  // More cells than this make the cells larger: the grid's memory and the cell texture stay bounded
-  // whatever the cell size and the picture.
-  static constexpr std::uint64_t kMaxCells = 1u << 18;
 
   struct Drop {
     int remaining = 0;  // glyphs still to feed; 0 or less feeds blanks
@@ -78,8 +76,12 @@ class CodeRain {
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
-  // The cell size the grid was laid out with: the setting, or larger for a grid beyond kMaxCells.
+  // The cell size the grid was laid out with: the setting, or larger where the cell texture could not
+  // hold the grid.
   unsigned CellSize() const { return cellSize_; }
+  // The smallest cell size at or above `cellSize` (0 counts as 1) whose grid over a width × height
+  // picture has at most maxSide columns and rows.
+  static unsigned CellSizeFor(unsigned width, unsigned height, unsigned cellSize, unsigned maxSide);
   int Chance() const { return chance_; }
   std::uint32_t Cell(int row, int column) const { return cells_[Index(row, column)]; }
   void SetCell(int row, int column, std::uint32_t value) { cells_[Index(row, column)] = value; }

@@ -112,6 +112,22 @@ void DS_FlameLight::PlaceQuads() {
 
 void DS_FlameLight::RestoreDeviceResources() {
   DS_2D_Light::RestoreDeviceResources();
+  // The flame slide's own states over the layer's: the picture blends by its alpha, and sampler 0
+  // clamps so the flames' top and bottom rows do not wrap.
+  if (Device* device = CurrentDevice()) {
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DXMATRIX identity;
+    device->SetTransform(D3DTS_WORLD, *D3DXMatrixIdentity(&identity));
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    for (DWORD sampler = 1; sampler < 4; ++sampler) {
+      device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+      device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  }
   // Quads made before the first device (at load, without one) get their buffers now.
   if (!hazeGrid.vertexBuffer || !flameQuad.vertexBuffer) PlaceQuads();
 }

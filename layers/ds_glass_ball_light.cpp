@@ -183,7 +183,7 @@ BallInputs DS_GlassBallLight::Inputs() const {
   const float W = Frame().width, H = Frame().height;
   in.pictureAspect = H > 0.0f ? W / H : 1.0f;
   in.backdropAspect = backdropHeight_ > 0.0f ? backdropWidth_ / backdropHeight_ : 1.0f;
-  in.backdropMode = backdropMode.Get();
+  in.backdropMode = ShowsBackdropPicture() ? 1 : 0;
   in.offsetX = ballOffset.Get().x;
   in.offsetY = ballOffset.Get().y;
   in.magnification = magnification.Get();
@@ -272,9 +272,7 @@ void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
   // Taken as the store holds it now: a backdrop that is also a slide's photograph is on the device only
   // while that slide plays, and may arrive after this layer made its resources.
   const FrameSet& picture = backdropLink.GetImage();
-  const TexturePtr none;
-  const TexturePtr& backdrop =
-      backdropMode.Get() == 1 ? (picture.frames.empty() ? none : picture.frames.front()) : gradient_;
+  const TexturePtr& backdrop = ShowsBackdropPicture() && !picture.frames.empty() ? picture.frames.front() : gradient_;
   const BallTransforms ball = PlaceBall(placement_, in, true);
   device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -332,7 +330,7 @@ void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {
     DrawStrip(device, baseQuad_);
   }
   device.SetTexture(0, nullptr);
-  if (backdropMode.Get() == 1 && placementMode_ == kPictureFit) {
+  if (ShowsBackdropPicture() && placementMode_ == kPictureFit) {
     for (auto& border : borderQuads_) DrawQuad(border);
   }
 }

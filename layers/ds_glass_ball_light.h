@@ -69,8 +69,11 @@ class DS_GlassBallLight final : public DS_2D_Light {
   BallInputs Inputs() const;
   // Lays the slide and the backdrop out for a target of a × b and sets the ball's camera from it.
   void Relayout(UINT a, UINT b);
+  // Backdrop mode 1 with a picture to show. A missing picture leaves the gradient in its place, for the
+  // backdrop and for the ball's corners alike, as in mode 0.
+  bool ShowsBackdropPicture() const { return backdropMode.Get() == 1 && backdropWidth_ > 0.0f && backdropHeight_ > 0.0f; }
   // placementMode for the user's mode: the mode itself over a backdrop picture, Fill over the gradient.
-  int BackdropMode(int userMode) const { return backdropMode.Get() == 1 ? ValidPicturePosition(userMode) : kPictureFill; }
+  int BackdropMode(int userMode) const { return ShowsBackdropPicture() ? ValidPicturePosition(userMode) : kPictureFill; }
   // Makes the quads' buffers when there are none yet (at load there may be no device).
   void StoreQuads();
   void DrawBall(Device& device, const TexturePtr& slide);

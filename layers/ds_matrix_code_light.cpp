@@ -58,7 +58,8 @@ CodeRainSettings DS_MatrixCodeLight::RainSettings() const {
                           .spinnerCount = spinnerCount.Get(),
                           .glimmer = glimmer.Get() != 0,
                           .dropMode = dropMode.Get(),
-                          .glyphCount = glyphCount_};
+                          .glyphCount = glyphCount_,
+                          .maxSide = kMaxTextureSide};
 }
 
 void DS_MatrixCodeLight::ResetRain() {
@@ -67,6 +68,7 @@ void DS_MatrixCodeLight::ResetRain() {
   cellTexture_.reset();
   cellTextureFailed_ = false;
   lastDrawn_ = 0;
+  cellsWritten_ = false;
 }
 
 void DS_MatrixCodeLight::InitResources() {
@@ -97,6 +99,7 @@ void DS_MatrixCodeLight::ReloadPicture() {
 void DS_MatrixCodeLight::Update(float time) {
   time_ = time;
   DS_2D_Light::Update(time);
+  StepRain();
 }
 
 void DS_MatrixCodeLight::UpdateLuminance() {
@@ -128,7 +131,8 @@ D3DCOLOR DS_MatrixCodeLight::GlyphColor(GlyphKind kind, int row, int column) con
   return Argb(kind == GlyphKind::Head ? headColor.Get() : bodyColor.Get(), alpha);
 }
 
-void DS_MatrixCodeLight::WriteCells() {
+void DS_MatrixCodeLight::StepRain() {
+  UpdateLuminance();
   rain_.Step(lastDrawn_, static_cast<unsigned>(cellTexels_.size()));
   std::fill(cellTexels_.begin(), cellTexels_.end(), 0u);
   const int columns = rain_.Columns();
@@ -137,9 +141,13 @@ void DS_MatrixCodeLight::WriteCells() {
     cellTexels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)] =
         CodeCellTexel(glyph, color >> 24, kind == GlyphKind::Head);
   });
+  cellsWritten_ = false;
+}
 
+void DS_MatrixCodeLight::WriteCells() {
   Device* device = CurrentDevice();
-  if (device == nullptr || cellTextureFailed_) return;
+  if (device == nullptr || cellTextureFailed_ || (cellsWritten_ && cellTexture_)) return;
+  const int columns = rain_.Columns();
   const auto width = static_cast<UINT>(columns), height = static_cast<UINT>(rain_.Rows());
   if (!cellTexture_) {
     cellTexture_ = device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
@@ -151,12 +159,12 @@ void DS_MatrixCodeLight::WriteCells() {
   }
   // Rows of 4-byte texels, as tightly packed as the level's own.
   cellTexture_->WriteLevelRows(0, 0, height, reinterpret_cast<const std::uint8_t*>(cellTexels_.data()));
+  cellsWritten_ = true;
 }
 
 void DS_MatrixCodeLight::Render() {
   Device* device = CurrentDevice();
   if (device == nullptr) return;
-  UpdateLuminance();
   WriteCells();
   if (!effect_) effect_ = MakeCodeRainEffect(*device);
 

@@ -7,7 +7,8 @@
 // under it (heads at full brightness), so the picture shows only through the code; anything else the code
 // over whatever the target holds.
 //
-// The simulation steps once per drawn frame, in Render, so its speed follows the frame rate.
+// The simulation steps once a frame, in Update, so its speed follows the frame rate; Render only puts the
+// cells on the device and draws them. A run that advances the show without drawing still steps the rain.
 //
 // Does not: ask for a background copy, or change the plain layer's borders and device-loss handling.
 #pragma once
@@ -57,13 +58,16 @@ class DS_MatrixCodeLight final : public DS_2D_Light {
  private:
   // Builds or drops the luminance map for the picture texture now in use.
   void UpdateLuminance();
-  // One simulation step, then every cell into cellTexels_ and the cell texture (made when missing).
+  // One simulation step, then every cell into cellTexels_.
+  void StepRain();
+  // cellTexels_ into the cell texture (made when missing), once after each step.
   void WriteCells();
 
   CodeRain rain_;
   unsigned lastDrawn_ = 0;               // glyph cells the last frame drew
   std::vector<std::uint32_t> cellTexels_;  // one a cell, row-major (CodeCellTexel)
   TexturePtr cellTexture_;               // columns × rows, rewritten each frame
+  bool cellsWritten_ = false;            // cellTexels_ are on cellTexture_
   bool cellTextureFailed_ = false;       // the device refused one; said once
   EffectPtr effect_;                     // the code in one pass
   TexturePtr glyphTexture_;              // the glyph link's first frame

@@ -13,10 +13,17 @@ constexpr std::uint32_t kWaterRingVersion = 2;
 const D3DXVECTOR3 kEye{0.0f, 120.0f, 0.0f};  // the water camera's place, above the grid's centre
 
 float Damping(unsigned value) {
-  // Stored values above 100 would keep more than all of the velocity and the water would grow without
-  // end; they damp as 100 does.
-  value = std::min(value, 100u);
+  // Stored values above 105 would keep more than all of the velocity and the water would grow without
+  // end; they damp as 105 does.
+  value = std::min(value, 105u);
   return value < 50 ? 0.9f + 0.0018f * static_cast<float>(value) : 0.99f + 0.00018f * static_cast<float>(value - 50);
+}
+
+// A step is stable while speed × 1/3 ≤ 2 × (1 + damping): the checkerboard ripple, the fastest the grid
+// holds, has f − height = −4/3 × height. A faster speed makes the water grow without end, so the speed
+// stops just short of that.
+float SpeedFactor(unsigned value, float damping) {
+  return std::min(1.0f + 0.02f * static_cast<float>(value), 5.99f * (1.0f + damping));
 }
 
 const D3DXVECTOR3 kLightDirection{0.5f, -1.0f, 1.0f};
@@ -101,9 +108,9 @@ void DS_WaterRingLight::Write(DS_IOF_Virtual& ar) const {
 // [SECTION] The water
 
 void DS_WaterRingLight::ApplyParameters() {
-  ripples_.speedFactor = std::min(1.0f + 0.02f * static_cast<float>(std::min(waveSpeed.Get(), 100u)), 3.0f);
-  ripples_.dropStrength = 0.1f + 0.007f * static_cast<float>(dropStrength.Get());
   ripples_.damping = Damping(damping.Get());
+  ripples_.speedFactor = SpeedFactor(waveSpeed.Get(), ripples_.damping);
+  ripples_.dropStrength = 0.1f + 0.007f * static_cast<float>(dropStrength.Get());
   ripples_.depth = 0.01f * static_cast<float>(depth.Get());
 }
 

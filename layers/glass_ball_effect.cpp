@@ -24,7 +24,9 @@ state ALPHABLENDENABLE FALSE
 glsl Ball
 void main() {
   vec4 lookup = texture(LookupSampler, vTexCoord0);
-  float outside = lookup.a * MaskOn;
+  // The ball's circle (radius 508 of the square's 1024) with an edge one screen pixel wide.
+  float beyond = length(vTexCoord0 - 0.5) - 0.49609375;
+  float outside = clamp(beyond / max(fwidth(beyond), 1e-6) + 0.5, 0.0, 1.0) * MaskOn;
   vec3 c = vec3(0.0);
   if (outside < 1.0) {
     vec2 slope = lookup.rg * 2.0 - 1.0;

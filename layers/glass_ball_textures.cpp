@@ -39,17 +39,6 @@ std::vector<std::int16_t> BallBumpTexels() {
   return texels;
 }
 
-std::vector<std::uint8_t> BallMaskTexels() {
-  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(kBallMaskSize) * kBallMaskSize);
-  for (int j = 0; j < kBallMaskSize; ++j) {
-    for (int i = 0; i < kBallMaskSize; ++i) {
-      const int d = (i - 512) * (i - 512) + (j - 512) * (j - 512);
-      alpha[static_cast<std::size_t>(j) * kBallMaskSize + static_cast<std::size_t>(i)] = d > 258064 ? 255 : 0;
-    }
-  }
-  return alpha;
-}
-
 std::vector<std::uint32_t> BallGradientRows(std::uint32_t top, std::uint32_t bottom) {
   std::vector<std::uint32_t> rows(kBallGradientSize);
   for (int r = 0; r < kBallGradientSize; ++r) {
@@ -66,20 +55,10 @@ std::vector<std::uint32_t> BallGradientRows(std::uint32_t top, std::uint32_t bot
 
 std::vector<std::uint32_t> BallLookupTexels() {
   const std::vector<std::int16_t> bump = BallBumpTexels();
-  const std::vector<std::uint8_t> mask = BallMaskTexels();
-  constexpr int kBlock = kBallMaskSize / kBallBumpSize;
   const auto unsign = [](std::int16_t v) { return static_cast<std::uint32_t>(std::lround((v / 32767.0 + 1.0) * 127.5)); };
   std::vector<std::uint32_t> texels(static_cast<std::size_t>(kBallBumpSize) * kBallBumpSize);
-  for (int y = 0; y < kBallBumpSize; ++y) {
-    for (int x = 0; x < kBallBumpSize; ++x) {
-      unsigned sum = 0;
-      for (int j = 0; j < kBlock; ++j) {
-        for (int i = 0; i < kBlock; ++i) sum += mask[static_cast<std::size_t>(y * kBlock + j) * kBallMaskSize + static_cast<std::size_t>(x * kBlock + i)];
-      }
-      const std::size_t at = static_cast<std::size_t>(y) * kBallBumpSize + static_cast<std::size_t>(x);
-      const std::uint32_t alpha = (sum + kBlock * kBlock / 2) / (kBlock * kBlock);
-      texels[at] = (alpha << 24) | (unsign(bump[at * 2]) << 16) | (unsign(bump[at * 2 + 1]) << 8);
-    }
+  for (std::size_t at = 0; at < texels.size(); ++at) {
+    texels[at] = 0xFF000000u | (unsign(bump[at * 2]) << 16) | (unsign(bump[at * 2 + 1]) << 8);
   }
   return texels;
 }
@@ -104,24 +83,33 @@ TexturePtr MakeBallGradient(Device& device, std::uint32_t top, std::uint32_t bot
   return texture;
 }
 
+BallOverlaySize OverlaySizeFor(const BgraPixels& shade, const BgraPixels& gloss) {
+  const auto present = [](const BgraPixels& p) { return p.bytes != nullptr && p.width != 0 && p.height != 0; };
+  if (!present(shade) && !present(gloss)) return {kBallGradientSize, kBallGradientSize};
+  const auto side = [](unsigned n) { return static_cast<int>(std::min<unsigned>(n, kMaxTextureSide)); };
+  return {side(std::max(present(shade) ? shade.width : 0, present(gloss) ? gloss.width : 0)),
+          side(std::max(present(shade) ? shade.height : 0, present(gloss) ? gloss.height : 0))};
+}
+
 std::vector<std::uint32_t> BallOverlayTexels(const BgraPixels& shade, const BgraPixels& gloss) {
-  constexpr int n = kBallGradientSize;
-  std::vector<std::uint32_t> texels(static_cast<std::size_t>(n) * n);
+  const BallOverlaySize size = OverlaySizeFor(shade, gloss);
+  const int w = size.width, h = size.height;
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   // The picture's texel nearest to the middle of overlay texel (x, y), as 0 … 1 values.
-  const auto sample = [](const BgraPixels& p, int x, int y, double rgba[4]) {
+  const auto sample = [w, h](const BgraPixels& p, int x, int y, double rgba[4]) {
     if (p.bytes == nullptr || p.width == 0 || p.height == 0) {
       rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0;
       return;
     }
-    const unsigned sx = static_cast<unsigned>((x + 0.5) * p.width / n), sy = static_cast<unsigned>((y + 0.5) * p.height / n);
+    const unsigned sx = static_cast<unsigned>((x + 0.5) * p.width / w), sy = static_cast<unsigned>((y + 0.5) * p.height / h);
     const std::uint8_t* t = p.bytes + static_cast<std::size_t>(sy) * p.pitch + static_cast<std::size_t>(sx) * 4;
     rgba[0] = t[2] / 255.0;
     rgba[1] = t[1] / 255.0;
     rgba[2] = t[0] / 255.0;
     rgba[3] = t[3] / 255.0;
   };
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
       double s[4], g[4];
       sample(shade, x, y, s);
       sample(gloss, x, y, g);
@@ -131,7 +119,7 @@ std::vector<std::uint32_t> BallOverlayTexels(const BgraPixels& shade, const Bgra
         const double premultiplied = s[ch] * s[3] * (1.0 - g[3]) + g[ch] * g[3];
         texel |= static_cast<std::uint32_t>(std::lround(std::clamp(premultiplied, 0.0, 1.0) * 255.0)) << (16 - 8 * ch);
       }
-      texels[static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x)] = texel;
+      texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = texel;
     }
   }
   return texels;
@@ -159,11 +147,17 @@ TexturePtr MakeBallOverlay(Device& device, const TexturePtr& shade, const Textur
     }
   };
   std::vector<std::uint32_t> texels;
+  BallOverlaySize size;
   {
     const Locked s(shade), g(gloss);
+    size = OverlaySizeFor(s.pixels, g.pixels);
     texels = BallOverlayTexels(s.pixels, g.pixels);
   }
-  TexturePtr texture = device.CreateTexture(kBallGradientSize, kBallGradientSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
-  if (!texture || !FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()), kBallGradientSize * 4, kBallGradientSize)) return nullptr;
+  TexturePtr texture = device.CreateTexture(static_cast<UINT>(size.width), static_cast<UINT>(size.height), 1, 0,
+                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+  if (!texture || !FillLevel0(*texture, reinterpret_cast<const std::uint8_t*>(texels.data()),
+                              static_cast<std::size_t>(size.width) * 4, size.height)) {
+    return nullptr;
+  }
   return texture;
 }

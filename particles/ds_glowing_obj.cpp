@@ -26,6 +26,7 @@ void DS_GlowingObj::Update(float time) {
 void DS_GlowingObj::Render(DS_2D_Light& layer) {
   Device* device = CurrentDevice();
   Effect* effect = glow->effect.get();
+  // With nothing to glow the frame stays as the slide drew it.
   if (device == nullptr || effect == nullptr || glow->SpriteCount() == 0) return;
   const std::uint32_t bgr = glow->glowColor.Get();
   D3DXVECTOR4 blend{static_cast<float>(bgr & 0xFF) / 255.0f, static_cast<float>((bgr >> 8) & 0xFF) / 255.0f,

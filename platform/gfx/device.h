@@ -220,6 +220,7 @@ class IndexBuffer : public BufferStorage {
 
 inline constexpr DWORD kMaxTextureStages = 8;  // stages 0 and 1 draw; the rest are kept
 inline constexpr DWORD kMaxSamplers = 8;
+inline constexpr UINT kMaxTextureSide = 16384;  // CreateTexture makes nothing wider or taller
 
 class Device {
  public:

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr UINT kMaxTextureSide = 16384;
-
 UINT FullChainLength(UINT width, UINT height) {
   UINT levels = 1;
   for (UINT side = std::max(width, height); side > 1; side /= 2) ++levels;

@@ -204,6 +204,17 @@ TEST_F(StoredBrushes, DirectionsClocksAndSwingsFollowTheirFields) {
   water.Update(1.0f);  // time ran back: no step, the clock goes on from there
   EXPECT_NEAR(water.Phase(), 0.3f, 1e-6f);
 
+  // The lens terms for stored values along the range, the two that would divide by zero among them.
+  for (const auto& [stored, p] : {std::pair{0u, 0.0001f}, {20u, 0.002f}, {5000u, 0.5f}, {9999u, 0.9999f},
+                                  {10000u, 0.9999f}, {15000u, 1.5f}, {4000000000u, 400000.0f}}) {
+    water.lens.Set(stored);
+    const DS_WaterFX::Lens lens = water.LensTerms();
+    EXPECT_NEAR(lens.p, p, p * 1e-5f) << stored;
+    EXPECT_TRUE(std::isfinite(lens.r)) << stored;
+    const float q = 2.0f / lens.p - 1.0f;
+    EXPECT_NEAR(lens.r * (q - 1.0f), std::sqrt(std::fmax(q, 0.0f)) + q, 1e-3f * std::fabs(q) + 1e-5f) << stored;
+  }
+
   DS_LightFX light;
   light.intensity.Set(100);
   EXPECT_FLOAT_EQ(light.Multiplier(), 0.5f);  // pulse at phase 0

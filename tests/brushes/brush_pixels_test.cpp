@@ -4,7 +4,7 @@
 // and "Main" over the picture; two brushes sharing one effect keep their own parameters; speed 0 holds
 // a brush still; a brush without its mask leaves the plain slide's frame; "MainFX" reads the frame where
 // the camera put the picture; the flame layer burns its lower part, its haze moves the whole frame, and
-// after a device reset the same frame comes again.
+// after a device reset the same frame comes again; a picture's alpha counts on a flame slide.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "document/archive_writer.h"
 #include "document/ds_doc_res_manager.h"
 #include "layers/ds_flame_light.h"
+#include "tests/platform/image/picture_fixtures.h"
 #include "tests/slideshow/document_slide_test.h"
 #include "tools/brush_mask.h"
 
@@ -101,6 +102,18 @@ end
 
 std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
 
+// A width × height grey picture whose left half is fully transparent.
+std::vector<std::uint8_t> ClearLeft(UINT width, UINT height) {
+  fixtures::Rgba image{static_cast<int>(width), static_cast<int>(height), 4, {}};
+  for (UINT y = 0; y < height; ++y) {
+    for (UINT x = 0; x < width; ++x) {
+      const std::uint8_t alpha = x < width / 2 ? 0 : 255;
+      image.pixels.insert(image.pixels.end(), {0x40, 0x40, 0x40, alpha});
+    }
+  }
+  return fixtures::Encode(image, fixtures::Encoding::Png);
+}
+
 class BrushPixels : public DocumentSlideTest {
  protected:
   // A light brush through the tint effect under a rectangular mask (fractions of the picture).
@@ -122,7 +135,8 @@ class BrushPixels : public DocumentSlideTest {
     DocumentDescription d;
     d.pictures = {{u"grey.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT, UINT) { return kGrey; })},
                   {u"halves.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return x < kScreenW / 2 ? kBlack : kGrey; })},
-                  {u"stripes.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return (x / 2) % 2 == 0 ? kBlack : kWhite; })}};
+                  {u"stripes.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return (x / 2) % 2 == 0 ? kBlack : kWhite; })},
+                  {u"clear-left.png", 1, ClearLeft(kScreenW, kScreenH)}};
     SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100, .name = u"", .picturePath = picture,
                      .pictureNumber = 1, .motion = motion};
     slide.objects = std::move(objects);
@@ -252,6 +266,18 @@ TEST_F(BrushPixels, TheFlameLayerBurnsItsLowerPartAndItsHazeMovesTheFrame) {
   ResetDevice();
   const FramePixels after = Frame(0.5f);
   EXPECT_EQ(after.rgba, before.rgba);
+}
+
+TEST_F(BrushPixels, APictureWithAnAlphaChannelShowsWhatLiesBeneathOnAFlameSlide) {
+  DS_FlameLight flame;
+  flame.pictureLink.Set(u"clear-left.png", 1);
+  flame.camera.motion.Set(0);
+  flame.flameEnabled.Set(0);
+  flame.hazeEnabled.Set(0);
+  Load({}, StoredBytes(flame));
+  const FramePixels frame = Frame(0.5f);
+  EXPECT_TRUE(ColorNear(frame.At(100, 180), 0xFF00FFFF)) << "the clear colour through the transparent half";
+  EXPECT_TRUE(ColorNear(frame.At(540, 180), kGrey));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The falling code without a device: its grid and batches for a picture, how often runs start, spinners,
-// how runs scroll or write, tails that fade, heads that dim, glimmer, the guards of the degenerate grids
-// (size 0, one cell, no spinners, huge counts and cell size 1), the picture's brightness, and the
-// layer's stored form.
+// The falling code without a device: its grid and batches for a picture, how often runs start, spinners, how runs
+// scroll or write, tails that fade, heads that dim, glimmer, the guards of the degenerate grids (size 0, one cell, no
+// spinners, huge counts, and cell sizes the cell texture cannot hold), the picture's brightness, and the layer's stored
+// form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "document/archive_reader.h"
@@ -54,11 +55,46 @@ TEST(CodeRain, TheGridCoversThePicture) {
   }
 }
 
-TEST(CodeRain, CellSizeOneOnAHugePictureGrowsTheCellsInsteadOfTheMemory) {
-  const CodeRain rain = Rain(20000, 15000, {.cellSize = 1});
-  EXPECT_LE(static_cast<std::uint64_t>(rain.Columns()) * static_cast<std::uint64_t>(rain.Rows()), CodeRain::kMaxCells);
-  EXPECT_GT(rain.CellSize(), 1u);
-  EXPECT_EQ(rain.Columns(), static_cast<int>(20000 / rain.CellSize() + 1));
+TEST(CodeRain, TheAuthorsCellSizeHoldsUntilTheCellTextureCannotHoldTheGrid) {
+  struct Case {
+    unsigned width, height, cellSize, maxSide, chosen;
+  };
+  const Case cases[] = {
+      {1920, 1080, 2, 16384, 2},    // 961 × 541 cells
+      {6000, 4000, 1, 16384, 1},    // a 24-megapixel photograph, one cell a pixel
+      {16383, 100, 1, 16384, 1},    // 16384 columns, just what the texture holds
+      {16384, 100, 1, 16384, 2},    // one column too many
+      {20000, 15000, 1, 16384, 2},  // 10001 × 7501
+      {100, 50000, 3, 16384, 4},    // rows count as columns do
+      {1000, 1000, 0, 8, 126},      // a small device: 8 cells across
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " / " << c.cellSize << " within " << c.maxSide);
+    const unsigned size = CodeRain::CellSizeFor(c.width, c.height, c.cellSize, c.maxSide);
+    EXPECT_EQ(size, c.chosen);
+    EXPECT_LE(std::max(c.width, c.height) / size + 1, c.maxSide);
+  }
+  const CodeRain rain = Rain(1920, 1080, {.cellSize = 2});
+  EXPECT_EQ(rain.CellSize(), 2u);
+  EXPECT_EQ(rain.Columns(), 961);
+  EXPECT_EQ(rain.Rows(), 541);
+}
+
+TEST(CodeRain, AtTheHighestDensityTheFirstGlyphsComeWithinAFewSteps) {
+  // Every column whose run is over starts one at each step, a quarter of them with glyphs, after a pause
+  // of 0 to 8 steps: over 86 columns the first glyphs fall in the second to fourth step.
+  for (const int dropMode : {0, 1, 2}) {
+    SCOPED_TRACE(dropMode);
+    CodeRain rain = Rain(1024, 768, {.cellSize = 12, .density = 90, .dropMode = dropMode, .glyphCount = 20});
+    ASSERT_EQ(rain.Columns(), 86);
+    int glyphs = 0;
+    for (int step = 1; step <= 4; ++step) {
+      rain.Step(0, static_cast<unsigned>(rain.Columns() * rain.Rows()));
+      glyphs = CountCells(rain, [](std::uint32_t cell) { return Glyph(cell) != 0; });
+      rain.Visit([](int, int, int, GlyphKind) {});
+    }
+    EXPECT_GT(glyphs, 3);
+  }
 }
 
 TEST(CodeRain, DensityPicksHowOftenRunsStart) {

@@ -96,6 +96,18 @@ TEST_F(EffectLayerPixels, TheGlassBallMagnifiesWhatLiesUnderItAndLeavesTheRest) 
   Load(StoredBytes(ball));
   dynamic_cast<DS_GlassBallLight&>(*document_.show->slides[0]->layer).effectDisabled.Set(1);
   EXPECT_EQ(Frame(0.5f).rgba, plain.rgba);
+
+  // Backdrop mode 1 with a picture the document does not hold: the gradient stands in around the ball,
+  // which magnifies as before.
+  ball.backdropLink.Set(u"missing.bmp", 1);
+  ball.gradientTop.Set(0x000000FF);
+  ball.gradientBottom.Set(0x000000FF);
+  Load(StoredBytes(ball));
+  const FramePixels missing = Frame(0.5f);
+  for (const auto& [x, y] : {std::pair{15u, 15u}, std::pair{625u, 345u}}) {
+    EXPECT_TRUE(ColorNear(missing.At(x, y), 0xFFFF0000, 12)) << x << ", " << y;
+  }
+  EXPECT_GT(RunThroughMiddle(missing, kBlue, true), plainAcross * 6 / 5) << "the ball itself as before";
 }
 
 TEST_F(EffectLayerPixels, TheCodeRainOverBlackShowsThePicturesBrightPartsBrighter) {

@@ -1,4 +1,4 @@
-// The glass ball without a device: its bump map, mask and gradient texel by texel, the backdrop and ball
+// The glass ball without a device: its bump map, overlay and gradient texel by texel, the backdrop and ball
 // placement for sizes, offsets, modes and magnification, the content's motion, and the stored form.
 #include <gtest/gtest.h>
 
@@ -37,25 +37,11 @@ TEST(GlassBallTextures, TheBumpMapHoldsTheHemispheresSlopes) {
   EXPECT_EQ(at(64, 128).first, -at(191, 128).first);
 }
 
-TEST(GlassBallTextures, TheMaskIsOpaqueOutsideTheBallsCircle) {
-  const std::vector<std::uint8_t> mask = BallMaskTexels();
-  const auto at = [&](int x, int y) { return mask[static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)]; };
-  EXPECT_EQ(at(512, 512), 0);
-  EXPECT_EQ(at(0, 0), 255);
-  EXPECT_EQ(at(512 + 508, 512), 0) << "radius 508 is inside";
-  EXPECT_EQ(at(512 + 509, 512), 255);
-  EXPECT_EQ(at(512, 3), 255);
-}
-
-TEST(GlassBallTextures, TheEffectsLookupCarriesTheSlopesAndTheMask) {
+TEST(GlassBallTextures, TheEffectsLookupCarriesTheSlopes) {
   const std::vector<std::uint32_t> lookup = BallLookupTexels();
   const auto at = [&](int x, int y) { return lookup[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)]; };
-  EXPECT_EQ(at(0, 0), 0xFF808000u) << "outside: masked, no slope (0 reads as 128)";
-  EXPECT_EQ(at(128, 128) >> 24, 0u) << "inside: clear";
+  EXPECT_EQ(at(0, 0), 0xFF808000u) << "outside: no slope (0 reads as 128)";
   EXPECT_EQ((at(0, 128) >> 16) & 0xFF, 32u) << "U -24581 of 32767";
-  const std::uint32_t edge = at(128 + 127, 128) >> 24;
-  EXPECT_GT(edge, 0u) << "the circle's edge is soft";
-  EXPECT_LT(edge, 255u);
 }
 
 TEST(GlassBallTextures, ShadingAndGlossAreLaidOverEachOtherOnce) {
@@ -67,6 +53,18 @@ TEST(GlassBallTextures, ShadingAndGlossAreLaidOverEachOtherOnce) {
   EXPECT_EQ(BallOverlayTexels(shade, gloss)[0], 0xC0808080u);
   EXPECT_EQ(BallOverlayTexels(shade, {})[0], 0x80000000u) << "without the gloss: the shading alone";
   EXPECT_EQ(BallOverlayTexels({}, {})[0], 0u) << "without either: nothing over the ball";
+
+  // Pictures larger than the old 256 × 256 keep every texel: the overlay takes the larger width and
+  // height, and a one-texel line of the shading stays one texel wide.
+  std::vector<std::uint8_t> wide(700u * 300u * 4u, 0), tall(100u * 900u * 4u, 0);
+  for (unsigned y = 0; y < 300; ++y) wide[(y * 700u + 333u) * 4u + 3u] = 255;  // opaque black column 333
+  const BgraPixels wideShade{wide.data(), 700, 300, 700 * 4}, tallGloss{tall.data(), 100, 900, 100 * 4};
+  const BallOverlaySize size = OverlaySizeFor(wideShade, tallGloss);
+  EXPECT_EQ(size.width, 700);
+  EXPECT_EQ(size.height, 900);
+  const std::vector<std::uint32_t> overlay = BallOverlayTexels(wideShade, tallGloss);
+  ASSERT_EQ(overlay.size(), 700u * 900u);
+  for (const unsigned x : {332u, 333u, 334u}) EXPECT_EQ(overlay[450u * 700u + x] >> 24, x == 333 ? 255u : 0u) << x;
 }
 
 TEST(GlassBallTextures, TheGradientRunsFromTheTopColourToTheBottomColour) {

@@ -5,6 +5,7 @@
 // tint and turning bump matrix; and the stored forms of the three layers, old and current.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -180,6 +181,37 @@ TEST(RippleGrid, RingsSpreadFromADropAndDieAwayWithTheDamping) {
   EXPECT_LT(third.height, first.height * 0.5f) << "and flattens as it widens";
   grid.damping = 0.9f;
   EXPECT_LT(steps(400).height, 1e-5f) << "damped, it dies away";
+}
+
+TEST(RippleGrid, WaveSpeedAndDampingFollowTheirFormulasAndTheWaterNeverGrowsWithoutEnd) {
+  struct Case {
+    unsigned waveSpeed, damping;
+    float speedFactor, dampingValue;
+  };
+  const float top = 0.99f + 0.00018f * 55.0f;  // damping 105 keeps just under all of the velocity
+  for (const Case& c : {Case{0, 0, 1.0f, 0.9f}, Case{100, 100, 3.0f, 0.999f}, Case{200, 50, 5.0f, 0.99f},
+                        Case{450, 105, 10.0f, top}, Case{600, 0, 5.99f * 1.9f, 0.9f},
+                        Case{4000000000u, 4000000000u, 5.99f * (1.0f + top), top}}) {
+    SCOPED_TRACE(testing::Message() << "wave speed " << c.waveSpeed << ", damping " << c.damping);
+    DS_WaterRingLight layer;
+    layer.waveSpeed.Set(c.waveSpeed);
+    layer.damping.Set(c.damping);
+    layer.ApplyParameters();
+    EXPECT_FLOAT_EQ(layer.Ripples().speedFactor, c.speedFactor);
+    EXPECT_FLOAT_EQ(layer.Ripples().damping, c.dampingValue);
+    // A drop a frame for 250 frames: the rings stay within a few drops' height.
+    RippleGrid grid = Grid(30.0f, 30.0f);
+    grid.speedFactor = layer.Ripples().speedFactor;
+    grid.damping = layer.Ripples().damping;
+    grid.dropStrength = 0.45f;
+    float highest = 0.0f;
+    for (int frame = 0; frame < 250; ++frame) {
+      AddDrop(grid);
+      for (int step = 0; step < 4; ++step) SimulateRipples(grid);
+      for (const RippleCell& cell : grid.cells) highest = std::isfinite(cell.height) ? std::max(highest, std::fabs(cell.height)) : INFINITY;
+    }
+    EXPECT_LT(highest, 10.0f);
+  }
 }
 
 TEST(RippleGrid, VerticesOfStillWaterShowThePictureAndSteepOrWideWaterStaysFinite) {

@@ -31,14 +31,14 @@ class GlowPixels : public HeadlessSlideTest {
   // A still, straight bolt across the middle of a grey picture that covers the screen pixel for pixel:
   // from (100, 180) to (540, 180), 50 pixels thick, drawn with the library's glow effect and `sprite`
   // as its image.
-  DS_GlowingObj& Show(int blendMode, D3DCOLOR sprite) {
+  DS_GlowingObj& Show(int blendMode, D3DCOLOR sprite, int count = 4) {
     const FileKey picture = store_->AddPicture(Bmp(kScreenW, kScreenH, [](UINT, UINT) { return kPicture; }));
     CountedPtr<DS_SlideContainer> slide = MakeSlide(0, 100, 0);
     slide->layer->pictureLink.Set(picture);
     slide->layer->camera.motion.Set(0);
     auto bolt = std::make_unique<DS_DischargeFXConstructor>();
     bolt->effectFile.Set(u"", 0);  // the test hands the effect over itself
-    bolt->count.Set(4);
+    bolt->count.Set(count);
     bolt->jitter.Set(0);
     bolt->speed.Set(0);
     bolt->blendMode.Set(blendMode);
@@ -101,6 +101,24 @@ TEST_F(GlowPixels, BlendModeZeroMixesTheGlowColourInAndOneScreensIt) {
     EXPECT_NEAR(Green(at), c.green, 3);
     EXPECT_NEAR(Blue(at), c.blue, 3);
     EXPECT_EQ(frame.At(320, 40), kPicture);
+  }
+}
+
+TEST_F(GlowPixels, WithNothingToGlowThePictureStaysOnScreen) {
+  struct Case {
+    const char* what;
+    int count;
+    bool effect;
+  };
+  for (const Case& c : {Case{"count 0", 0, true}, Case{"no effect", 4, false}}) {
+    SCOPED_TRACE(c.what);
+    show_ = std::make_unique<DS_SlideShow_Light>();
+    DS_GlowingObj& object = Show(1, 0xFFFFFFFF, c.count);
+    if (!c.effect) object.glow->effect.reset();
+    const FramePixels frame = Frame(0.5f);
+    for (const auto& [x, y] : {std::pair{320u, 180u}, std::pair{20u, 20u}, std::pair{620u, 340u}}) {
+      EXPECT_EQ(frame.At(x, y), kPicture) << x << ", " << y;
+    }
   }
 }
 

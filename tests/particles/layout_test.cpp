@@ -1,6 +1,7 @@
 // The stored form of flows and rain with their sprite, view and constructor sections: bytes spelled out
 // by hand for every layout the versions distinguish are read into the right members, the current
-// layout is written back byte for byte, and every cut of a stored object ends the load.
+// layout is written back byte for byte, every cut of a stored object ends the load, and a version-1
+// texture becomes the store's entries when the object is made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "document/archive_reader.h"
 #include "document/archive_writer.h"
 #include "document/class_registry.h"
+#include "document/current.h"
+#include "document/ds_doc_res_manager.h"
 #include "document/load_error.h"
 #include "particles/ds_flow_constructor.h"
 #include "slideshow/register_show_classes.h"
@@ -191,6 +194,41 @@ TEST_F(StoredFlows, AbsurdValuesLoadAndAreHeldInRangeWhereTheyAreUsed) {
   flow.SyncRectangle();
   EXPECT_EQ(flow.rectangle.left.Get(), 0);
   EXPECT_EQ(flow.rectangle.right.Get(), std::numeric_limits<int>::max());
+}
+
+TEST_F(StoredFlows, AVersionOneTextureBecomesTheStoresEntriesAndACurrentLinkNumberedZeroStays) {
+  DS_DocResManager store(nullptr);
+  SetCurrentResourceManager(&store);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool legacy;
+  };
+  for (const Case& c : {Case{"version 1", Flow(3, 1), true}, Case{"current, numbered 0", Flow(3, 6), false}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<DS_ABObj_Constructor> object = Read(c.bytes);
+    auto& flow = dynamic_cast<DS_FlowConstructor&>(*object);
+    if (!c.legacy) flow.texture.Set(u"leaf.png", 0);
+    const std::unique_ptr<DS_ABObj> made = flow.CreateObject();
+    if (c.legacy) {
+      ASSERT_NE(store.FileRecords().count(flow.texture.Key()), 0u);
+      const std::vector<ResourceRecord>& frames = store.FileRecords().at(flow.texture.Key());
+      ASSERT_EQ(frames.size(), 2u);
+      EXPECT_EQ(frames[0].path, u"a.png");
+      EXPECT_EQ(frames[1].path, u"b.png");
+      EXPECT_EQ(store.Images().at(flow.texture.Key()).delays, (std::vector<float>{0.1f, 0.2f}));
+      ASSERT_NE(store.FileRecords().count(flow.overlay.Key()), 0u);
+      EXPECT_EQ(store.FileRecords().at(flow.overlay.Key()).front().path, u"c.png");
+      EXPECT_TRUE(flow.legacyFrames.empty());
+      EXPECT_TRUE(flow.legacyDelays.empty());
+    } else {
+      EXPECT_EQ(flow.texture.Name(), u"leaf.png");
+      EXPECT_EQ(flow.texture.Number(), 0);
+      EXPECT_EQ(flow.overlay.Name(), u"glow.png");
+      EXPECT_EQ(flow.overlay.Number(), 8);
+    }
+  }
+  SetCurrentResourceManager(nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // What a person sees of a particle system on a 640 × 360 screen: its sprites inside their view
 // rectangle, brightening what lies beneath them when additive and covering it by their alpha when not,
-// the same after a device reset.
+// the same after a device reset; an animated strip of cells steps through its cells at its rate, mirrored
+// by the flips.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -132,6 +135,42 @@ TEST_F(SpritePixels, AfterADeviceResetTheSpritesDrawAsBefore) {
   show_->RestoreDeviceResources();
   const FramePixels after = Frame(0.6f);
   EXPECT_EQ(after.rgba, before.rgba);
+}
+
+TEST_F(SpritePixels, AnAnimatedStripStepsThroughItsCellsAtItsRateAndTheFlipsMirrorTheCell) {
+  struct Case {
+    bool flipH, flipV;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "flips " << c.flipH << ", " << c.flipV);
+    show_ = std::make_unique<DS_SlideShow_Light>();
+    std::unique_ptr<DS_FlowConstructor> flow = Squares(1);
+    flow->animated = true;
+    flow->cellCount = 4;
+    flow->cellRate = 8.0f;  // a cell every 0.125 s
+    flow->flipHorizontal.Set(c.flipH ? 1 : 0);
+    flow->flipVertical.Set(c.flipV ? 1 : 0);
+    Show(std::move(flow));
+    auto& array = dynamic_cast<DS_SpriteArrayObj&>(*show_->slides[0]->objects[0]);
+    // The 8 × 8 picture holds four cells side by side: each sprite is a quarter as wide as it is high.
+    EXPECT_FLOAT_EQ(array.sprites[0].aspect, 4.0f);
+    EXPECT_FLOAT_EQ(array.sprites[0].halfHeight, 4.0f * array.sprites[0].halfWidth);
+    // Effect time → the cell shown: a step only once more than 0.125 s passed since the last.
+    for (const auto& [elapsed, cell] : {std::pair{0.1f, 0}, {0.13f, 1}, {0.2f, 1}, {0.26f, 2}}) {
+      array.system->elapsed = elapsed;
+      array.FillVertices();
+      void* data = nullptr;
+      ASSERT_EQ(array.vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+      std::array<DX_V::PCT, 4> quad;
+      std::memcpy(quad.data(), data, sizeof quad);
+      array.vertexBuffer->Unlock();
+      const float left = 0.25f * static_cast<float>(cell), right = left + 0.25f;
+      EXPECT_FLOAT_EQ(quad[0].u, c.flipH ? right : left) << elapsed;
+      EXPECT_FLOAT_EQ(quad[2].u, c.flipH ? left : right) << elapsed;
+      EXPECT_FLOAT_EQ(quad[0].v, c.flipV ? 0.0f : 1.0f) << elapsed;
+      EXPECT_FLOAT_EQ(quad[1].v, c.flipV ? 1.0f : 0.0f) << elapsed;
+    }
+  }
 }
 
 }  // namespace
