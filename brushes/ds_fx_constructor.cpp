@@ -93,30 +93,31 @@ void DS_FX_Constructor::CommonDraw(DS_2D_Light& layer) {
 }
 
 void DS_FX_Constructor::DrawThrough(DS_2D_Light& layer) {
-  if (!CanDraw()) return DrawNothing(layer);
+  if (!CanDraw()) return;
   const bool fx = effectMode.Get() != 0;
+  const MaskBounds& b = everywhere ? MaskBounds{0.0f, 0.0f, 1.0f, 1.0f} : maskBounds;
+  if (b.Empty()) return;
+  // "MainFX" reads what lies beneath from a copy of the frame: the mask's part of it, grown by as far
+  // as the effect reaches (or all of it, for an effect that may read anywhere); so does a brush over the
+  // whole picture, which redraws the whole slide. "Main" reads the picture.
+  if (fx || everywhere) {
+    const float r = BackgroundReach();
+    const bool anywhere = r < 0.0f;
+    layer.CaptureBeneath(anywhere ? -1e3f : b.left - r, anywhere ? -1e3f : b.top - r, anywhere ? 1e3f : b.right + r,
+                         anywhere ? 1e3f : b.bottom + r);
+  }
+  effect->SetTexture("Background", layer.GetBackground());
+  const D3DXVECTOR4 place = layer.BackgroundPlace();
+  effect->SetVector("BackgroundPlace", &place);
   if (everywhere) {
     if (FAILED(effect->SetTechnique("Whole"))) effect->SetTechnique(fx ? "MainFX" : "Main");
     effect->SetTexture("Mask", nullptr);
-    effect->SetTexture("Background", layer.GetBackground());
     return layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
   }
   effect->SetTechnique(fx ? "MainFX" : "Main");
   effect->SetTexture("Mask", mask);
-  effect->SetTexture("Background", layer.GetBackground());
-  const MaskBounds& b = maskBounds;
-  const bool wholePicture = b.left <= 0.0f && b.top <= 0.0f && b.right >= 1.0f && b.bottom >= 1.0f;
-  if (fx && wholePicture) return layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
-  // Over a copy the brush hands on everything drawn before it: a plain copy does that outside the mask,
-  // which costs far less than the effect would there; the effect draws only the part the mask covers.
-  if (fx) DrawBackgroundPlain(layer);
-  if (b.Empty()) return;
+  // The effect draws only where the mask may be; the frame elsewhere already holds what lies beneath.
   layer.DrawWithEffect(maskQuad_.For(layer, b.left, b.top, b.right, b.bottom), *effect);
-}
-
-void DS_FX_Constructor::DrawNothing(DS_2D_Light& layer) {
-  // A brush drawn onto a copy must still hand on what lies beneath, or the copy stays black.
-  if (effectMode.Get() != 0) DrawBackgroundPlain(layer);
 }
 
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> clone) : fx(clone.get()) {

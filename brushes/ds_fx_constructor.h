@@ -8,13 +8,14 @@
 // of it the mask covers) through the effect.
 //
 // Effect mode 0 draws technique "Main" over the picture as it stands, with "Background" the picture
-// itself; any other mode draws "MainFX" with "Background" a copy of everything drawn before the brush,
-// which the slide makes for it (NeedsBackground); outside the mask's bounds a "MainFX" brush hands the
-// copy on unchanged with a plain draw. Brushes that share an effect file share one effect and
-// set every parameter again right before they draw.
+// itself; any other mode draws "MainFX" with "Background" a copy of everything drawn before the brush:
+// the layer copies the part of the frame under the mask's bounds, grown by as far as the effect reads
+// from a pixel (BackgroundReach), and "BackgroundPlace" takes picture uv to the copy's. Either draws
+// only over the mask's bounds. Brushes that share an effect file share one effect and set every
+// parameter again right before they draw.
 //
 // A brush whose effect or mask is missing, or whose mask is not a 512 × 512 A8 picture, draws nothing
-// (a "MainFX" brush passes what lies beneath through unchanged), with one warning per document.
+// and takes no copy, with one warning per document.
 #pragma once
 
 #include <memory>
@@ -57,6 +58,12 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   void SetRecord(const BrushRecord& record) { brush = record; }
   // Whether the brush can draw: an effect, and a mask (or no need of one).
   bool CanDraw() const { return effect != nullptr && (mask != nullptr || everywhere); }
+  // Whether its draw reads a copy of the frame: a "MainFX" brush that can draw, unless its effect never
+  // reads "Background".
+  virtual bool ReadsBackground() const { return CanDraw() && effectMode.Get() != 0; }
+  // How far from a pixel, in fractions of the picture, the effect reads "Background" at most; below 0
+  // when it may read anywhere. The brushes that shift what they read say how far.
+  virtual float BackgroundReach() const { return 0.0f; }
 
   MediaSpeedParam speed{0, 1.0f, 0.0f};
   MediaParamT<int> effectMode{0};
@@ -66,8 +73,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   EffectPtr effect;     // bound at runtime, never stored
   MaskBounds maskBounds;  // where the mask is not zero; bound with it
   // Not stored: the brush covers the whole picture and has no mask (the underwater layer's own brush). It
-  // draws with the effect's "Whole" technique, which reads no mask; an effect without one draws its
-  // usual technique with the mask unbound, which reads as opaque.
+  // reads a copy of the whole frame, whatever its mode, and draws with the effect's "Whole" technique,
+  // which reads no mask; an effect without one draws its usual technique with the mask unbound, which
+  // reads as opaque.
   bool everywhere = false;
 
  protected:
@@ -80,14 +88,11 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   void ReadFxSection(DS_IOF_Virtual& ar);
   void WriteFxSection(DS_IOF_Virtual& ar) const;
 
-  // The step every brush ends its Render with: technique, "Scale", "Mask", "Background", then the draw
-  // of the picture quad (of the mask's part of it, for "Main").
+  // The step every brush ends its Render with: technique, "Scale", "Mask", "Background" and
+  // "BackgroundPlace", then the draw of the picture quad's part under the mask.
   void CommonDraw(DS_2D_Light& layer);
-  // Only the technique, "Mask" and "Background" and the draw, for brushes that set "Scale" themselves
-  // or have none.
+  // The same without "Scale", for brushes that set it themselves or have none.
   void DrawThrough(DS_2D_Light& layer);
-  // The draw when the brush cannot: "MainFX" copies the background through, "Main" draws nothing.
-  void DrawNothing(DS_2D_Light& layer);
 
  private:
   BrushRecord brush;
@@ -103,7 +108,7 @@ class DS_BrushObj final : public DS_ABObj {
   void DrawOutline(DS_2D_Light& layer, int) override { fx->OutlineHook(layer); }
   void Update(float time) override { fx->Update(time); }
   void Reposition() override {}
-  int NeedsBackground() override { return fx->effectMode.Get(); }
+  int NeedsBackground() override { return fx->ReadsBackground() ? fx->effectMode.Get() : 0; }
 
   DS_FX_Constructor* fx;  // NOTE: not owned; the clone, which DS_ABObj owns
 };

@@ -193,7 +193,7 @@ void DS_FireFX::SetFireParameters(DS_2D_Light& layer, const D3DXMATRIX& node, Ef
 }
 
 void DS_FireFX::Render(DS_2D_Light& layer) {
-  if (!CanDraw() || !fireGrid.vertexBuffer) return DrawNothing(layer);
+  if (!CanDraw() || !fireGrid.vertexBuffer) return;
   SetFireParameters(layer, fireGrid.world, *effect);
   const ScreenView& view = layer.View();
   const bool capture = view.mode == kPictureCapture;

@@ -34,6 +34,8 @@ class DS_FireFX final : public DS_FX_Constructor {
   // The effect and mask, the pattern and noise textures, and the grid over the quad.
   void BindResources(TexturePtr& mask) override;
   void Render(DS_2D_Light& layer) override;
+  // The fire draws its own flames over the frame and never reads "Background".
+  bool ReadsBackground() const override { return false; }
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
   // Takes the textures from the links (the flame layer, which binds no mask or grid).

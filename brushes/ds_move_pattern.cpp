@@ -81,6 +81,8 @@ void DS_MoveFX::Update(float time) {
   displacement = {directionVector.x * b, directionVector.y * b};
 }
 
+float DS_MoveFX::BackgroundReach() const { return std::hypot(directionVector.x, directionVector.y) * std::fabs(amount.Result()); }
+
 void DS_MoveFX::Render(DS_2D_Light& layer) {
   if (effect) effect->SetFloatArray("Direction", {displacement[0], displacement[1]});
   CommonDraw(layer);

@@ -37,6 +37,7 @@ class DS_MoveFX final : public DS_DirectionBased {
   void Update(float time) override;
   void Render(DS_2D_Light& layer) override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
+  float BackgroundReach() const override;
 
   MediaParamT<int> motionMode{0};  // 1 noise, otherwise sine
   std::array<float, 2> displacement{};
@@ -87,6 +88,8 @@ class DS_BackgroundCopy final : public DS_FX_Constructor {
   void Write(DS_IOF_Virtual& ar) const override;
   void Render(DS_2D_Light& layer) override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
+  // The copy may come from anywhere on the picture.
+  float BackgroundReach() const override { return -1.0f; }
 
   MediaRectangle sourceRectangle;
   MediaParamT<int> yFlag{0};

@@ -67,6 +67,9 @@ std::unique_ptr<DS_FX_Constructor> DS_WavesFX::Clone() const {
   return std::unique_ptr<DS_FX_Constructor>(new DS_WavesFX(*this));
 }
 
+// The read is shifted across the waves by the amplitude at most.
+float DS_WavesFX::BackgroundReach() const { return std::fabs(amplitude.Result()); }
+
 void DS_WavesFX::Render(DS_2D_Light& layer) {
   if (effect) {
     effect->SetFloatArray("direction", {-directionVector.x, -directionVector.y});
@@ -103,6 +106,9 @@ void DS_UnderwaterFX::Write(DS_IOF_Virtual& ar) const {
 std::unique_ptr<DS_FX_Constructor> DS_UnderwaterFX::Clone() const {
   return std::unique_ptr<DS_FX_Constructor>(new DS_UnderwaterFX(*this));
 }
+
+// The swell shifts the read by the amplitude (the swell's length is below 1.5).
+float DS_UnderwaterFX::BackgroundReach() const { return std::fabs(amplitude.Result()); }
 
 void DS_UnderwaterFX::Render(DS_2D_Light& layer) {
   if (effect) {
@@ -197,6 +203,14 @@ DS_WaterFX::Lens DS_WaterFX::LensTerms() const {
   if (std::fabs(p - 1.0f) < kStep * 0.5f) p = 1.0f - kStep;
   const float q = 2.0f / p - 1.0f;
   return {p, (std::sqrt(std::fmax(q, 0.0f)) + q) / (q - 1.0f)};
+}
+
+// The refraction: the bump vector (each of its two reads at most 1 per axis, the second halved) turned
+// by the spin matrix of scale m, plus the slope (below 1.1) times the lens strength.
+float DS_WaterFX::BackgroundReach() const {
+  const float m = std::fabs(bumpScale.Result());
+  const float r = LensTerms().r;
+  return 1.5f * std::sqrt(2.0f) * m + 1.1f * 0.18f * std::sqrt(std::fmax(r - 1.0f, 0.0f));
 }
 
 void DS_WaterFX::Render(DS_2D_Light& layer) {

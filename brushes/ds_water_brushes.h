@@ -17,6 +17,7 @@ class DS_WavesFX final : public DS_FX_Constructor {
   void Write(DS_IOF_Virtual& ar) const override;
   void Render(DS_2D_Light& layer) override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
+  float BackgroundReach() const override;
 
   UINTSclaleTo<float> amplitude{50, 0.00025f, 0.0f};
   UINTSclaleTo<float> wavelength{50, 0.0005f, 0.001f};
@@ -39,6 +40,7 @@ class DS_UnderwaterFX final : public DS_FX_Constructor {
   void Write(DS_IOF_Virtual& ar) const override;
   void Render(DS_2D_Light& layer) override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
+  float BackgroundReach() const override;
 
   UINTSclaleTo<float> amplitude{50, 0.000125f, 0.0f};
   UINTSclaleTo<float> wavelength{50, 0.002f, 0.001f};
@@ -56,6 +58,7 @@ class DS_WaterFX final : public DS_FX_Constructor {
   void Update(float time) override;
   void Render(DS_2D_Light& layer) override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
+  float BackgroundReach() const override;
 
   // The lens' P and the refraction term R = (√Q + Q) / (Q − 1) with Q = 2 / P − 1, finite for every
   // stored value.

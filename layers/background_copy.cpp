@@ -3,83 +3,26 @@
 #include "document/current.h"
 #include "layers/ds_2d_light.h"
 
-namespace {
-
-TexturePtr MakeTarget(Device& device, UINT width, UINT height) {
-  return device.CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
-}
-
-}  // namespace
-
-void BackgroundTargets::Resize(UINT width, UINT height) {
-  Release();
-  width_ = width;
-  height_ = height;
-}
-
-void BackgroundTargets::Release() {
-  textures_ = {};
-  currentTexture_.reset();
-  savedTarget_.reset();
-  savedDepth_.reset();
-  capturing_ = false;
-}
-
-bool BackgroundTargets::Begin(Device& device) {
-  if (capturing_ || width_ == 0 || height_ == 0) return false;
-  if (!Ready()) {
-    textures_[0] = MakeTarget(device, width_, height_);
-    textures_[1] = MakeTarget(device, width_, height_);
-    if (!Ready()) {
-      textures_ = {};
-      return false;
-    }
-    current_ = 0;
+TexturePtr BackgroundCopy::Take(Device& device, const RECT& part) {
+  const SurfacePtr target = device.GetRenderTarget(0);
+  D3DSURFACE_DESC desc;
+  if (!target || FAILED(target->GetDesc(&desc)) || desc.Width == 0 || desc.Height == 0) return nullptr;
+  D3DSURFACE_DESC held;
+  if (texture_ && (texture_->IsLost() || FAILED(texture_->GetLevelDesc(0, &held)) || held.Width != desc.Width ||
+                   held.Height != desc.Height)) {
+    texture_.reset();
   }
-  savedTarget_ = device.GetRenderTarget(0);
-  savedDepth_ = device.GetDepthStencilSurface();
-  currentTexture_ = textures_[static_cast<std::size_t>(current_)];
-  device.SetRenderTarget(0, currentTexture_->GetSurfaceLevel(0));
-  device.SetDepthStencilSurface(nullptr);
-  capturing_ = true;
-  return true;
-}
-
-TexturePtr BackgroundTargets::Switch(Device& device) {
-  if (!capturing_) return currentTexture_;
-  TexturePtr previous = currentTexture_;
-  current_ ^= 1;
-  currentTexture_ = textures_[static_cast<std::size_t>(current_)];
-  device.SetRenderTarget(0, currentTexture_->GetSurfaceLevel(0));
-  // Colour only: no depth surface is bound during a capture, and a clear that names one is refused
-  // whole by Direct3D.
-  device.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  return previous;
-}
-
-void BackgroundTargets::End(Device& device) {
-  if (!capturing_) return;
-  device.SetRenderTarget(0, savedTarget_);
-  device.SetDepthStencilSurface(savedDepth_);
-  savedTarget_.reset();
-  savedDepth_.reset();
-  capturing_ = false;
-}
-
-void DrawBackgroundPlain(DS_2D_Light& layer) {
-  Device* device = CurrentDevice();
-  QuadMesh<DX_V::PT>& quad = layer.GetPictureQuad();
-  if (device == nullptr || !quad.vertexBuffer) return;
-  DWORD blend = 0;
-  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  layer.SetWorld(quad.world);
-  device->SetTexture(0, layer.GetBackground());
-  device->SetVertexShader(nullptr);
-  device->SetFVF(DX_V::PT::kFVF);
-  device->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::PT));
-  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+  // X8R8G8B8 as the back buffer: the copy reads as opaque whatever alpha the frame's draws left behind.
+  if (!texture_) {
+    texture_ = device.CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                    D3DPOOL_DEFAULT);
+  }
+  if (!texture_) return nullptr;
+  if (part.right > part.left && part.bottom > part.top) {
+    const SurfacePtr copy = texture_->GetSurfaceLevel(0);
+    if (FAILED(device.StretchRect(target, &part, copy, &part, D3DTEXF_NONE))) return nullptr;
+  }
+  return texture_;
 }
 
 QuadMesh<DX_V::PT>& PicturePartQuad::For(DS_2D_Light& layer, float left, float top, float right, float bottom) {

@@ -1,6 +1,9 @@
 #include "layers/ds_2d_light.h"
 
+#include <algorithm>
+#include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
@@ -192,16 +195,12 @@ void DS_2D_Light::RestoreDeviceResources() {
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   if (DS_DocResManager* store = CurrentResourceManager()) store->RestoreDeviceResources();
-
-  // Made at the first capture. Should they fail, objects that need a background copy get the picture
-  // instead (DrawObjects).
-  const D3DSURFACE_DESC back = BackBufferDesc(device);
-  backgroundTargets_.Resize(back.Width, back.Height);
 }
 
 void DS_2D_Light::ReleaseVolatileResources() {
-  backgroundTargets_.Release();
+  backgroundCopy_.Release();
   background_ = pictureQuad_.texture;
+  backgroundPlace_ = {1.0f, 1.0f, 0.0f, 0.0f};
   if (DS_DocResManager* store = CurrentResourceManager()) store->ReleaseVolatileResources();
 }
 
@@ -236,44 +235,57 @@ UINT DS_2D_Light::PictureHeight() { return pictureHeight_; }
 
 // [SECTION] Background copies
 
-void DS_2D_Light::BeginBackgroundCopy() {
-  Device* device = CurrentDevice();
-  if (device == nullptr) return;
-  pictureMode_ = view_.mode;
-  if (!backgroundTargets_.Begin(*device)) return;
-  PlacePicture(width_, height_, kPictureCapture, false);
+D3DXVECTOR4 DS_2D_Light::TargetPlace() const {
+  // Picture pixel (x, y) lands at (x, y) × world; picture uv (u, v) is pixel (u·W, v·H). The camera zooms
+  // and pans, and the modes scale and shift, so the map is a scale and an offset on each axis.
+  const D3DXMATRIX world = view_.World(pictureQuad_.world);
+  const float a = static_cast<float>(width_ != 0 ? width_ : 1), b = static_cast<float>(height_ != 0 ? height_ : 1);
+  return {static_cast<float>(pictureWidth_) * world.m[0][0] / a, static_cast<float>(pictureHeight_) * world.m[1][1] / b,
+          world.m[3][0] / a, world.m[3][1] / b};
 }
 
-BackgroundTargets* DS_2D_Light::EndBackgroundCopy(bool clear) {
+bool DS_2D_Light::CaptureBeneath(float left, float top, float right, float bottom) {
   Device* device = CurrentDevice();
-  if (device == nullptr || !backgroundTargets_.Capturing()) return &backgroundTargets_;
-  PlacePicture(width_, height_, pictureMode_, false);
-  backgroundTargets_.End(*device);
+  if (device == nullptr || width_ == 0 || height_ == 0) return false;
+  const D3DXVECTOR4 place = TargetPlace();
+  const float a = static_cast<float>(width_), b = static_cast<float>(height_);
+  // The part in target pixels, a pixel more on each side for the filtering of reads at its edge.
+  float x0 = (left * place.x + place.z) * a, x1 = (right * place.x + place.z) * a;
+  float y0 = (top * place.y + place.w) * b, y1 = (bottom * place.y + place.w) * b;
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  RECT part;
+  part.left = static_cast<LONG>(std::clamp(std::floor(x0) - 1.0f, 0.0f, a));
+  part.top = static_cast<LONG>(std::clamp(std::floor(y0) - 1.0f, 0.0f, b));
+  part.right = static_cast<LONG>(std::clamp(std::ceil(x1) + 1.0f, 0.0f, a));
+  part.bottom = static_cast<LONG>(std::clamp(std::ceil(y1) + 1.0f, 0.0f, b));
+  TexturePtr copy = backgroundCopy_.Take(*device, part);
+  if (!copy) return false;
+  background_ = std::move(copy);
+  backgroundPlace_ = place;
+  return true;
+}
+
+TexturePtr DS_2D_Light::CaptureTarget(bool clear) {
+  Device* device = CurrentDevice();
+  if (device == nullptr || width_ == 0 || height_ == 0) return nullptr;
+  RECT whole;
+  whole.right = static_cast<LONG>(width_);
+  whole.bottom = static_cast<LONG>(height_);
+  TexturePtr copy = backgroundCopy_.Take(*device, whole);
+  if (!copy) return nullptr;
+  background_ = copy;
+  backgroundPlace_ = TargetPlace();
   if (clear) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-  return &backgroundTargets_;
+  return copy;
 }
 
-void DS_2D_Light::DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int n) {
-  Device* device = CurrentDevice();
-  background_ = pictureQuad_.texture;
+void DS_2D_Light::DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int) {
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
     DS_ABObj* object = it->get();
     if (object == nullptr) continue;
-    if (object->NeedsBackground() != 0) {
-      if (device != nullptr && backgroundTargets_.Capturing()) {
-        if (n < 2) {
-          EndBackgroundCopy(false);
-          background_ = backgroundTargets_.Current();
-        } else {
-          background_ = backgroundTargets_.Switch(*device);
-        }
-      }
-      --n;
-    }
     object->Render(*this);
     background_ = pictureQuad_.texture;
+    backgroundPlace_ = {1.0f, 1.0f, 0.0f, 0.0f};
   }
-  // A capture that no object ended (an object changed its answer between the count and the draw) would
-  // leave the frame in a texture; the plain layer has nothing of its own to finish it with.
-  if (backgroundTargets_.Capturing() && !NeedsBackground()) EndBackgroundCopy(false);
 }

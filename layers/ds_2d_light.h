@@ -11,9 +11,13 @@
 // Placement (ScreenView) and the published picture frame belong to the layer itself, so every render
 // unit, having its own document, lays its pictures out for its own back buffer.
 //
-// Background copies: when n objects need to see what was drawn before them, the layer draws into its
-// background targets instead of the back buffer; DrawObjects hands each such object the picture drawn
-// so far (GetBackground()) and the last of them draws onto the back buffer.
+// Background copies: everything draws straight onto the render target. An object that reads what lies
+// beneath it asks the layer for a copy of the part of the frame drawn so far that it reads
+// (CaptureBeneath), which then is its GetBackground() until its draw ends; an effect layer that redraws
+// the whole slide takes the whole target (CaptureTarget) in its DrawBorders. The copy lies as the frame
+// does, so effects read it through BackgroundPlace(), which takes picture uv to the copy's uv: the
+// camera's zoom and pan and the picture-position mode are in it, and a shift of so much picture moves
+// the same picture pixels whatever the zoom.
 //
 // The device is the current device of the unit being served (CurrentDevice()); without one, placement,
 // camera and timing still work and nothing is drawn.
@@ -91,7 +95,7 @@ class DS_2D_Light : public DS_ABRender {
   // A textured quad scaled by the glow scale, optionally pulsing; no object of ours draws one yet.
   virtual void DrawGlowQuad(QuadMesh<DX_V::PT>&, bool /*pulsing*/) {}
   // What objects take as lying beneath them: during an object's Render, the background copy it asked
-  // for; otherwise the picture texture.
+  // for (CaptureBeneath); otherwise the picture texture. Read it through BackgroundPlace().
   virtual TexturePtr GetBackground();
   virtual QuadMesh<DX_V::PT>& GetPictureQuad();
   virtual UINT PictureWidth();
@@ -99,10 +103,9 @@ class DS_2D_Light : public DS_ABRender {
   // Makes the picture quad from the picture link (resolved through the current resource manager; the
   // store is read after the slides, so never earlier) and the black border quads.
   virtual void InitResources();
-  // Base render states, the resource store's device objects, and the background targets at back-buffer
-  // size (made when the first capture needs them).
+  // Base render states and the resource store's device objects.
   virtual void RestoreDeviceResources();
-  // Drops the background targets (default pool) and the resource store's device objects.
+  // Drops the background copy (default pool) and the resource store's device objects.
   virtual void ReleaseVolatileResources();
   // The four black borders, in Fit mode only.
   virtual void DrawBorders();
@@ -126,13 +129,12 @@ class DS_2D_Light : public DS_ABRender {
   virtual void DrawQuad(QuadMesh<DX_V::TLC>& node);
   // A pre-transformed textured quad, blended with alpha = texture × vertex alpha.
   virtual void DrawTexturedQuad(QuadMesh<DX_V::TLCT>& node);
-  // Starts drawing into the background targets, with the picture laid out stretched and without the
-  // camera. Without targets (none could be made) drawing stays on the current target.
-  virtual void BeginBackgroundCopy();
-  // Ends a capture: the picture laid out in its own mode again, the previous target back, optionally
-  // cleared to opaque black. Returns the targets, whose current texture holds everything drawn.
-  virtual BackgroundTargets* EndBackgroundCopy(bool clear);
-  // Whether the layer itself needs a background copy before its Render; the plain layer does not.
+  // Called before Render on a frame whose objects or layer read a background copy. The frame is drawn on
+  // the render target all the same and copies are taken where they are read, so the plain layer has
+  // nothing to prepare; an effect layer may lay its picture out for its own copy here.
+  virtual void BeginBackgroundCopy() {}
+  // Whether the layer itself needs a background copy (CaptureTarget) for its own drawing; the plain
+  // layer does not.
   virtual bool NeedsBackground();
   // Resolves the picture link again and lays the new picture out for the current size.
   virtual void ReloadPicture();
@@ -141,10 +143,9 @@ class DS_2D_Light : public DS_ABRender {
 
   // The layer's slide became current: the camera runs again from the centre. True when it was running.
   bool Restart();
-  // Draws a slide's runtime objects from the last to the first. `n` is the number of background copies
-  // to hand out: the objects whose NeedsBackground() is non-zero, plus one when the layer needs one. Each
-  // such object receives everything drawn before it; the last one draws onto the render target that was
-  // current before BeginBackgroundCopy.
+  // Draws a slide's runtime objects from the last to the first, each over everything drawn before it.
+  // `n`, the number of objects and layers that read a background copy, is only a count: each reader takes
+  // its own copy as it draws.
   void DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int n);
 
   // Lets the plain layer darken its picture by a fade of `alpha` (0 … 255, as the slide show's overlay
@@ -161,15 +162,28 @@ class DS_2D_Light : public DS_ABRender {
   // mode and the camera's largest zoom decide (PictureDecodeSize).
   PictureSize PictureDecodeTarget(UINT width, UINT height) const;
 
+  // Copies the part of the frame drawn so far that lies under the picture's part left … right ×
+  // top … bottom (fractions of the picture, through the camera, clipped to the target) into the
+  // background copy, which is GetBackground() until the object's draw ends. False, the background
+  // staying the picture, when no copy can be had.
+  bool CaptureBeneath(float left, float top, float right, float bottom);
+  // Copies the whole render target into the background copy and makes it the background; then, with
+  // `clear`, clears the target to opaque black. Returns the copy, null when none can be had.
+  TexturePtr CaptureTarget(bool clear);
+  // Picture uv to the uv of GetBackground(): (scale x, scale y, offset x, offset y); (1, 1, 0, 0) when the
+  // background is the picture itself.
+  D3DXVECTOR4 BackgroundPlace() const { return backgroundPlace_; }
+  // Picture uv to target uv as the picture is laid out now (the camera in it).
+  D3DXVECTOR4 TargetPlace() const;
+
   // Sets the device's world transform for a node drawn on the layer.
   void SetWorld(const D3DXMATRIX& node);
   const ScreenView& View() const { return view_; }
   const PictureFrame& Frame() const { return frame_; }
   UINT Width() const { return width_; }
   UINT Height() const { return height_; }
-  // The user's mode, or the mode a running capture returns to.
+  // The user's mode.
   int PictureMode() const { return pictureMode_; }
-  const BackgroundTargets& Targets() const { return backgroundTargets_; }
 
   DS_ImageFileLink pictureLink{u"common_res.dll", 5};  // the picture
   DSM_Camera camera;
@@ -199,8 +213,9 @@ class DS_2D_Light : public DS_ABRender {
   UINT pictureWidth_ = 0;                   // pixels
   UINT pictureHeight_ = 0;
   TexturePtr background_;                   // see GetBackground()
+  D3DXVECTOR4 backgroundPlace_{1.0f, 1.0f, 0.0f, 0.0f};  // see BackgroundPlace()
   std::array<TexturePtr, 5> sharedTextures_;  // the program's pictures 54, 55, 56, 57, 61 (marker art)
-  BackgroundTargets backgroundTargets_;
+  BackgroundCopy backgroundCopy_;
   int pictureMode_ = kPictureFit;
   std::uint8_t pictureFade_ = 0;            // fade the picture is darkened by as it is drawn (TakeFade)
   UINT width_ = 0;                          // current target, pixels

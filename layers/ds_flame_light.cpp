@@ -153,9 +153,11 @@ void DS_FlameLight::Render() {
 
 void DS_FlameLight::DrawBorders() {
   if (hazeEnabled.Get() == 1) {
-    BackgroundTargets* targets = EndBackgroundCopy(false);
-    if (hazeEffect && targets != nullptr && hazeGrid.vertexBuffer) {
-      hazeEffect->SetTexture("SceneTex", targets->Current());
+    const TexturePtr slide = hazeEffect && hazeGrid.vertexBuffer ? CaptureTarget(false) : nullptr;
+    if (slide) {
+      const D3DXVECTOR4 place = BackgroundPlace();
+      hazeEffect->SetTexture("SceneTex", slide);
+      hazeEffect->SetVector("BackgroundPlace", &place);
       hazeEffect->SetTexture("Bumpmap", bumpTexture);
       hazeEffect->SetTechnique("BumpmapDistortLow2");
       SetWorld(hazeGrid.world);

@@ -3,9 +3,9 @@
 //
 // The flames are a quad over the lower 65 % of the picture (moved down by flameDrop × 0.5 % of its
 // height), drawn with the fire effect of an embedded fire brush through its technique "AsEffect". The
-// haze takes everything the slide drew (picture, flames and objects) as a background copy, which the
-// layer asks for (NeedsBackground while hazeEnabled is 1), and redraws it through a scrolling bump map
-// in DrawBorders, which the slide show calls once the slide is drawn. It is drawn as a grid: the effect
+// haze takes everything the slide drew (picture, flames and objects) as a copy of the whole frame
+// (NeedsBackground while hazeEnabled is 1) and redraws it through a scrolling bump map in DrawBorders,
+// which the slide show calls once the slide is drawn. It is drawn as a grid: the effect
 // works the shifts out at the grid's corners, so that each pixel reads the copy once.
 //
 // Without a haze effect the layer draws its flames straight onto the target and asks for no copy; with

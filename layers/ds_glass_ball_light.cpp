@@ -243,15 +243,27 @@ void DS_GlassBallLight::Update(float time) {
 
 void DS_GlassBallLight::DrawBorders() {
   Device* device = CurrentDevice();
-  if (effectDisabled.Get() != 0 || device == nullptr || !Targets().Capturing()) {
-    // Without a capture (no targets could be made) the slide is already on the target as a plain one.
+  if (effectDisabled.Get() != 0 || device == nullptr || View().mode != kPictureCapture) {
     DS_2D_Light::DrawBorders();
     return;
   }
-  const BackgroundTargets* targets = EndBackgroundCopy(false);
-  const TexturePtr slide = targets != nullptr ? targets->Current() : nullptr;
-  if (!slide) return;
+  // Without a backdrop nothing covers the slide around the ball: the target is cleared after the copy.
+  const bool backdrop = backdropMode.Get() == 1 ? !backdropLink.GetImage().frames.empty() : gradient_ != nullptr;
+  const TexturePtr slide = CaptureTarget(!backdrop);
+  PlacePicture(Width(), Height(), slideMode_, false);
+  if (!slide) {
+    // No copy could be had: the slide stays as drawn, but in its own layout.
+    DS_2D_Light::Render();
+    DS_2D_Light::DrawBorders();
+    return;
+  }
   DrawBall(*device, slide);
+}
+
+void DS_GlassBallLight::BeginBackgroundCopy() {
+  if (effectDisabled.Get() != 0) return;
+  slideMode_ = View().mode;
+  PlacePicture(Width(), Height(), kPictureCapture, false);
 }
 
 void DS_GlassBallLight::DrawBall(Device& device, const TexturePtr& slide) {

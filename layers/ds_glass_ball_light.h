@@ -1,8 +1,9 @@
 // The glass ball layer: the finished slide (picture and objects) seen inside a glass ball that floats in
 // front of a backdrop, a two-colour gradient or a picture of its own.
 //
-// The slide draws itself into the layer's background copy as usual (the layer asks for one). Then
-// DrawBorders, which the slide show calls once the slide is drawn, finishes the frame on the back buffer:
+// The slide draws itself as usual, but laid out as the whole picture stretched over the target and
+// without the camera (BeginBackgroundCopy), which is how the ball reads it. Then DrawBorders, which the
+// slide show calls once the slide is drawn, copies the frame and finishes it on the target:
 //   1. the backdrop over the screen, around the ball's square;
 //   2. the ball: a 512 × 512 quad seen through a perspective camera, drawn in one pass of the layer's
 //      own effect (glass_ball_effect.h): it looks into the captured slide through camera-space texture
@@ -39,6 +40,8 @@ class DS_GlassBallLight final : public DS_2D_Light {
   void RestoreDeviceResources() override;
   // The whole ball drawing, after the slide's objects.
   void DrawBorders() override;
+  // Lays the picture out stretched and without the camera for the frame the ball looks into.
+  void BeginBackgroundCopy() override;
   void Update(float time) override;
   void Resize(UINT width, UINT height) override;
   void SetPicturePosition(int mode) override;
@@ -93,4 +96,5 @@ class DS_GlassBallLight final : public DS_2D_Light {
   int savedPlacementMode_ = kPictureFill;
   UINT savedWidth_ = 0, savedHeight_ = 0;  // the size before a PushTarget
   bool pushed_ = false;
+  int slideMode_ = kPictureFit;  // the view's mode before BeginBackgroundCopy laid the slide out for the ball
 };

@@ -32,9 +32,11 @@ const D3DXVECTOR3 kLightDirection{0.5f, -1.0f, 1.0f};
 // still picture's scale g (the point at (u, v) shows 0.5 + g × ((u, v) − 0.5) of the picture when the
 // water is flat and the eye infinitely far) and the offsets' scale. Grid point (x, y) is texel (x, y),
 // so the quad reads the surface from the first texel's centre to the last's, and bilinear filtering
-// shades between the points.
+// shades between the points. "Picture" is the picture itself or a copy of the frame, which
+// "PicturePlace" reaches from picture uv.
 const char* const kWaterEffect = R"(tessaloom-effect 1
 parameter texture Picture
+parameter float4 PicturePlace 1 1 0 0
 parameter texture Surface
 parameter float4 grid 128 96 1 0
 sampler PictureSampler Picture address=mirror
@@ -48,7 +50,7 @@ void main() {
   vec2 at = vTexCoord0;
   vec4 surface = texture(SurfaceSampler, (at * (grid.xy - 1.0) + 0.5) / grid.xy);
   vec2 uv = 0.5 + grid.z * (at - 0.5) + (surface.rg * 255.0 - 128.0) * (grid.w / 127.0);
-  vec4 picture = texture(PictureSampler, uv);
+  vec4 picture = texture(PictureSampler, (1.0 - abs(mod(uv, 2.0) - 1.0)) * PicturePlace.xy + PicturePlace.zw);
   fragColor = vec4(min(picture.rgb + surface.b, vec3(1.0)), picture.a);
 }
 end
@@ -197,18 +199,19 @@ void DS_WaterRingLight::Update(float time) {
 
 void DS_WaterRingLight::Render() {
   if (wholeSlide.Get() == 1) return DS_2D_Light::Render();
-  DrawWater(GetPictureQuad().texture);
+  DrawWater(GetPictureQuad().texture, {1.0f, 1.0f, 0.0f, 0.0f});
 }
 
 void DS_WaterRingLight::DrawBorders() {
-  if (wholeSlide.Get() == 1 && Targets().Capturing()) {
-    BackgroundTargets* targets = EndBackgroundCopy(true);
-    if (targets != nullptr) DrawWater(targets->Current());
+  if (wholeSlide.Get() == 1) {
+    // The water shows the whole slide, objects and all: the frame is copied, and the water drawn over a
+    // cleared target (its grid need not cover the target).
+    if (const TexturePtr slide = CaptureTarget(true)) DrawWater(slide, BackgroundPlace());
   }
   DS_2D_Light::DrawBorders();
 }
 
-void DS_WaterRingLight::DrawWater(const TexturePtr& texture) {
+void DS_WaterRingLight::DrawWater(const TexturePtr& texture, const D3DXVECTOR4& place) {
   Device* device = CurrentDevice();
   if (device == nullptr || !waterEffect_ || !surfaceTexture_ || !waterQuad_.vertexBuffer) return;
   const ScreenView& view = View();
@@ -238,6 +241,7 @@ void DS_WaterRingLight::DrawWater(const TexturePtr& texture) {
   device->SetStreamSource(0, waterQuad_.vertexBuffer, 0, sizeof(DX_V::PT));
   Effect& effect = *waterEffect_;
   effect.SetTexture("Picture", texture);
+  effect.SetVector("PicturePlace", &place);
   effect.SetTexture("Surface", surfaceTexture_);
   const float g = 1.0f - 0.05f * ripples_.depth;
   effect.SetFloatArray("grid", {static_cast<float>(ripples_.columns), static_cast<float>(ripples_.rows), g, offsetScale_});

@@ -12,8 +12,8 @@
 // would, at a fraction of what rasterising tens of thousands of small triangles costs.
 //
 // Without wholeSlide the water shows the picture alone and the slide's objects are drawn over it
-// undisturbed; with wholeSlide 1 the layer asks for a background copy, so the picture and every
-// object land in it, and DrawBorders draws that copy through the water.
+// undisturbed; with wholeSlide 1 the slide (picture and objects) is drawn as usual and DrawBorders
+// copies the whole frame and draws that copy through the water.
 //
 // The water's camera looks straight down at the grid from 120 units above; its orthographic projection
 // fits the grid (30 units high, as wide as the picture's shape asks) to the target as Fit places the
@@ -67,7 +67,8 @@ class DS_WaterRingLight final : public DS_2D_Light {
 
  private:
   // The water through texture T, under the water's camera; the screen view's transforms after.
-  void DrawWater(const TexturePtr& texture);
+  // The water over `texture`, which `place` reaches from picture uv (see BackgroundPlace).
+  void DrawWater(const TexturePtr& texture, const D3DXVECTOR4& place);
   // One frame of the water: four steps, then the grid's points.
   void Step();
 

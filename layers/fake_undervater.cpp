@@ -41,30 +41,8 @@ void FakeUndervater::Update(float time) {
   underwater.Update(time);
 }
 
-TexturePtr FakeUndervater::GetBackground() { return captured_ ? captured_ : DS_2D_Light::GetBackground(); }
-
 void FakeUndervater::DrawBorders() {
-  if (Targets().Capturing()) {
-    BackgroundTargets* targets = EndBackgroundCopy(false);
-    captured_ = targets != nullptr ? targets->Current() : nullptr;
-    if (captured_ && underwater.CanDraw()) {
-      underwater.Render(*this);
-    } else if (captured_) {
-      DrawUnchanged(captured_);
-    }
-    captured_ = nullptr;
-  }
+  // The brush draws everywhere ("MainFX" or "Whole"): it copies the whole frame and draws it back.
+  if (underwater.CanDraw()) underwater.Render(*this);
   DS_2D_Light::DrawBorders();
-}
-
-void FakeUndervater::DrawUnchanged(const TexturePtr& slide) {
-  Device* device = CurrentDevice();
-  QuadMesh<DX_V::PT>& quad = GetPictureQuad();
-  if (device == nullptr || !quad.vertexBuffer) return;
-  SetWorld(quad.world);
-  device->SetTexture(0, slide);
-  device->SetVertexShader(nullptr);
-  device->SetFVF(DX_V::PT::kFVF);
-  device->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(DX_V::PT));
-  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 }

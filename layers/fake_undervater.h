@@ -1,11 +1,11 @@
 // The underwater layer: the whole finished slide seen as if from under moving water.
 //
-// The layer always asks for a background copy, so the picture and every object of the slide are drawn
-// into it; DrawBorders ends the copy and draws it back over the picture through the layer's own
+// The picture and every object of the slide are drawn as usual; DrawBorders then draws the layer's own
 // underwater brush (DS_UnderwaterFX, effect 88), which is no slide object and has no mask of its own:
-// it draws everywhere over the picture (its "Whole" technique, which reads no mask).
+// it copies the whole frame and draws it back everywhere over the picture (its "Whole" technique,
+// which reads no mask).
 //
-// Without the brush's effect the captured slide is drawn back unchanged.
+// Without the brush's effect the slide stays as it was drawn.
 #pragma once
 
 #include "brushes/ds_water_brushes.h"
@@ -26,15 +26,7 @@ class FakeUndervater final : public DS_2D_Light {
   void InitResources() override;
   void DrawBorders() override;
   void Update(float time) override;
-  bool NeedsBackground() override { return true; }
-  // While DrawBorders redraws the slide: the captured slide; otherwise the plain layer's.
-  TexturePtr GetBackground() override;
+  bool NeedsBackground() override { return underwater.CanDraw(); }
 
   DS_UnderwaterFX underwater;
-
- private:
-  // The captured slide over the picture quad, as it is.
-  void DrawUnchanged(const TexturePtr& slide);
-
-  TexturePtr captured_;  // set only while DrawBorders draws
 };

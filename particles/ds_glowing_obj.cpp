@@ -11,7 +11,6 @@ DS_GlowingObj::DS_GlowingObj(std::unique_ptr<DS_GlowEffectCtrl> clone) {
   glow = clone.get();
   system = clone.get();
   constructor = std::move(clone);
-  target.Resize(kTargetSize, kTargetSize);
   BindCount();
   glow->BindEffect();
 }
@@ -27,12 +26,8 @@ void DS_GlowingObj::Update(float time) {
 void DS_GlowingObj::Render(DS_2D_Light& layer) {
   Device* device = CurrentDevice();
   Effect* effect = glow->effect.get();
-  if (device == nullptr) return;
-  // The slide drew everything beneath into the background copy: with nothing to glow, put it back.
-  if (effect == nullptr || glow->SpriteCount() == 0) {
-    DrawBackgroundPlain(layer);
-    return;
-  }
+  // With nothing to glow the frame stays as the slide drew it.
+  if (device == nullptr || effect == nullptr || glow->SpriteCount() == 0) return;
   const std::uint32_t bgr = glow->glowColor.Get();
   D3DXVECTOR4 blend{static_cast<float>(bgr & 0xFF) / 255.0f, static_cast<float>((bgr >> 8) & 0xFF) / 255.0f,
                     static_cast<float>((bgr >> 16) & 0xFF) / 255.0f, glow->glowStrength.Result()};
@@ -40,30 +35,30 @@ void DS_GlowingObj::Render(DS_2D_Light& layer) {
   // 1. The glow's shape, into the target laid out as the whole picture.
   effect->SetTexture("Texture1", glow->overlayImage);
   effect->SetTechnique("Blend_Max");
-  if (target.Begin(*device)) {
+  if (!target || target->IsLost()) {
+    target = device->CreateTexture(kTargetSize, kTargetSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+  }
+  if (!target || FAILED(device->PushRenderTarget(target->GetSurfaceLevel(0)))) {
+    target.reset();
+  } else {
     D3DSURFACE_DESC desc{};
     desc.Width = desc.Height = kTargetSize;
     layer.PushTarget(desc, 3);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
     layer.DrawColoredWithEffect(*this, *effect);
-    target.End(*device);
+    device->PopRenderTarget();
     layer.PopTarget();
-  } else {
-    blend.w = 0.0f;  // no target: the background is drawn back without a glow
   }
 
-  // 2. The picture beneath with the glow over it: the effect where the glow reaches, and a plain copy of
-  // the background, which costs far less, everywhere else.
-  effect->SetTechnique(glow->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal");
-  effect->SetVector("BlendColor", &blend);
-  effect->SetTexture("Texture1", layer.GetBackground());
-  effect->SetTexture("Texture2", target.Current());
+  // 2. The glow laid over the frame where it reaches (without a target there is no glow to lay).
   const GlowReach reach = Reach(layer);
-  if (reach.whole) {
-    layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
-  } else {
-    DrawBackgroundPlain(layer);
-    if (reach.right > reach.left && reach.bottom > reach.top) {
+  if (target && reach.right > reach.left && reach.bottom > reach.top) {
+    effect->SetTechnique(glow->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal");
+    effect->SetVector("BlendColor", &blend);
+    effect->SetTexture("Texture2", target);
+    if (reach.whole) {
+      layer.DrawWithEffect(layer.GetPictureQuad(), *effect);
+    } else {
       layer.DrawWithEffect(reachQuad_.For(layer, reach.left, reach.top, reach.right, reach.bottom), *effect);
     }
   }

@@ -1,9 +1,8 @@
 // The runtime object of a glow system. Each frame it draws the sprites three times: into a 512 × 512
-// glow target of its own (technique "Blend_Max", the overlay image as the glow's shape), then the
-// picture beneath with the glow laid over it ("Blend_Screen" for blend mode 1, otherwise
-// "Blend_Normal"), then the sprites themselves ("Common", the sprite image). It needs the background:
-// the slide hands it everything drawn before it, and its composite pass draws that back (through the
-// effect over the part of the picture the glow reaches, plainly everywhere else).
+// glow target of its own (technique "Blend_Max", the overlay image as the glow's shape), then the glow
+// over the part of the picture it reaches, laid over the frame by blending ("Blend_Screen" for blend
+// mode 1, otherwise "Blend_Normal"), then the sprites themselves ("Common", the sprite image). Both
+// blends are fixed-function ones, so the glow needs no copy of what lies beneath.
 //
 // The glow target is in the default pool: the object releases it before a device reset
 // (ReleaseDeviceObjects) and makes it again the next time it draws.
@@ -24,17 +23,17 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   explicit DS_GlowingObj(std::unique_ptr<DS_GlowEffectCtrl> clone);
   ~DS_GlowingObj() override;
 
-  // Without an effect or sprites, only the background drawn back.
+  // Nothing without an effect or sprites.
   void Render(DS_2D_Light& layer) override;
   // The system's frame preparation, the sprites moved, the vertices written.
   void Update(float time) override;
   void Reposition() override {}
-  int NeedsBackground() override { return 1; }
+  int NeedsBackground() override { return 0; }
   bool HitTest(float, float) override { return false; }
-  void ReleaseDeviceObjects() override { target.Release(); }
+  void ReleaseDeviceObjects() override { target.reset(); }
 
   DS_GlowEffectCtrl* glow = nullptr;  // NOTE: not owned; the clone, held by `constructor`
-  BackgroundTargets target;           // the glow target, made on first use
+  TexturePtr target;                  // the glow target, made on first use
 
  private:
   // The part of the picture the glow can reach this frame (fractions of the picture), or all of it.

@@ -54,12 +54,18 @@ state CULLMODE NONE
 )") + passes + R"(
 technique Blend_Normal
 pass P0 fragment=MixGlow
-state ALPHABLENDENABLE FALSE
+state ALPHABLENDENABLE TRUE
+state SRCBLEND SRCALPHA
+state DESTBLEND INVSRCALPHA
+state BLENDOP ADD
 state CULLMODE NONE
 
 technique Blend_Screen
 pass P0 fragment=ScreenGlow
-state ALPHABLENDENABLE FALSE
+state ALPHABLENDENABLE TRUE
+state SRCBLEND ONE
+state DESTBLEND INVSRCCOLOR
+state BLENDOP ADD
 state CULLMODE NONE
 
 technique Common
@@ -74,19 +80,19 @@ glsl GlowShape
 void main() { fragColor = texture(Sampler1, vTexCoord0) * vDiffuse; }
 end
 
-)" + shifts + R"(glsl MixGlow
+)" + shifts + R"(// The glow laid over what the frame holds by the blend itself: the colour at the glow's strength over
+// the frame (mix), or the screen blend 1 − (1 − frame)(1 − glow) = glow + frame × (1 − glow).
+glsl MixGlow
 void main() {
-  vec3 background = texture(Sampler1, vTexCoord0).rgb;
   float k = clamp(texture(Sampler2, vTexCoord0).a * BlendColor.a, 0.0, 1.0);
-  fragColor = vec4(mix(background, BlendColor.rgb, k), 1.0);
+  fragColor = vec4(BlendColor.rgb, k);
 }
 end
 
 glsl ScreenGlow
 void main() {
-  vec3 background = texture(Sampler1, vTexCoord0).rgb;
   vec3 glow = clamp(BlendColor.rgb * texture(Sampler2, vTexCoord0).a * BlendColor.a, 0.0, 1.0);
-  fragColor = vec4(1.0 - (1.0 - background) * (1.0 - glow), 1.0);
+  fragColor = vec4(glow, 1.0);
 }
 end
 

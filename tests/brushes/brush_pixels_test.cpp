@@ -2,11 +2,12 @@
 // in the document (so that the brush machinery is what is tried here, not the library's shaders): a
 // brush changes pixels only under its mask; "MainFX" draws over a copy of everything drawn before it
 // and "Main" over the picture; two brushes sharing one effect keep their own parameters; speed 0 holds
-// a brush still; a brush without its mask draws nothing; the flame layer burns its lower part, its haze
-// moves the whole frame, and after a device reset the same frame comes again; a picture's alpha counts
-// on a flame slide.
+// a brush still; a brush without its mask leaves the plain slide's frame; "MainFX" reads the frame where
+// the camera put the picture; the flame layer burns its lower part, its haze moves the whole frame, and
+// after a device reset the same frame comes again; a picture's alpha counts on a flame slide.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "brushes/ds_light_fire.h"
@@ -22,9 +23,10 @@ namespace {
 constexpr D3DCOLOR kGrey = 0xFF404040;
 
 // "Main" paints (multiplier, fract(time), 0) with the mask as alpha; "MainFX" mixes the background
-// towards (multiplier, 0, 1) by the mask, opaque.
+// (read through BackgroundPlace, as every effect reads it) towards (multiplier, 0, 1) by the mask, opaque.
 const char* const kTintEffect = R"(tessaloom-effect 1
 parameter texture Background
+parameter float4 BackgroundPlace 1 1 0 0
 parameter texture Mask
 parameter float multiplier 1
 parameter float time 0
@@ -45,7 +47,7 @@ end
 glsl TintFX
 void main() {
   float m = texture(MaskSampler, vTexCoord0).a;
-  vec4 bg = texture(BackGroundSampler, vTexCoord0);
+  vec4 bg = texture(BackGroundSampler, vTexCoord0 * BackgroundPlace.xy + BackgroundPlace.zw);
   fragColor = vec4(mix(bg.rgb, vec3(multiplier, 0.0, 1.0), m), 1.0);
 }
 end
@@ -65,13 +67,36 @@ end
 )";
 const char* const kHazeEffect = R"(tessaloom-effect 1
 parameter texture SceneTex
+parameter float4 BackgroundPlace 1 1 0 0
 parameter float2 Offset 0 0
 sampler SceneSampler SceneTex address=clamp
 technique BumpmapDistortLow2
 pass P0 fragment=Haze
 state ALPHABLENDENABLE FALSE
 glsl Haze
-void main() { fragColor = texture(SceneSampler, vTexCoord0 + vec2(0.1, 0.0)); }
+void main() { fragColor = texture(SceneSampler, (vTexCoord0 + vec2(0.1, 0.0)) * BackgroundPlace.xy + BackgroundPlace.zw); }
+end
+)";
+
+// "MainFX" shows what lies beneath read a tenth of the picture to the right ("Main" unshifted).
+const char* const kShiftEffect = R"(tessaloom-effect 1
+parameter texture Background
+parameter float4 BackgroundPlace 1 1 0 0
+parameter texture Mask
+sampler BackGroundSampler Background address=clamp
+technique Main
+pass P0 fragment=Plain
+state ALPHABLENDENABLE FALSE
+technique MainFX
+pass P0 fragment=Shifted
+state ALPHABLENDENABLE FALSE
+glsl Plain
+void main() { fragColor = vec4(texture(BackGroundSampler, vTexCoord0).rgb, 1.0); }
+end
+glsl Shifted
+void main() {
+  fragColor = vec4(texture(BackGroundSampler, (vTexCoord0 + vec2(0.1, 0.0)) * BackgroundPlace.xy + BackgroundPlace.zw).rgb, 1.0);
+}
 end
 )";
 
@@ -105,18 +130,20 @@ class BrushPixels : public DocumentSlideTest {
   }
 
   // Loads a one-slide document of a grey picture with these objects (or this layer), as the player does.
-  void Load(std::vector<std::vector<std::uint8_t>> objects, std::vector<std::uint8_t> layer = {}) {
+  void Load(std::vector<std::vector<std::uint8_t>> objects, std::vector<std::uint8_t> layer = {},
+            const char16_t* picture = u"grey.bmp", int motion = 0) {
     DocumentDescription d;
     d.pictures = {{u"grey.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT, UINT) { return kGrey; })},
                   {u"halves.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return x < kScreenW / 2 ? kBlack : kGrey; })},
+                  {u"stripes.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return (x / 2) % 2 == 0 ? kBlack : kWhite; })},
                   {u"clear-left.png", 1, ClearLeft(kScreenW, kScreenH)}};
-    SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100, .name = u"", .picturePath = u"grey.bmp",
-                     .pictureNumber = 1, .motion = 0};
+    SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100, .name = u"", .picturePath = picture,
+                     .pictureNumber = 1, .motion = motion};
     slide.objects = std::move(objects);
     slide.layerBytes = std::move(layer);
     d.slides = {slide};
     for (const auto& [name, text] : {std::pair{u"tint.fx", kTintEffect}, std::pair{u"flame.fx", kFlameEffect},
-                                     std::pair{u"haze.fx", kHazeEffect}}) {
+                                     std::pair{u"haze.fx", kHazeEffect}, std::pair{u"shift.fx", kShiftEffect}}) {
       d.moreResources.otherFiles[FileKey{name, 1}] = {ResourceRecord{name, Bytes(text), 0, {}}};
     }
     d.moreResources.brushMasks = masks_;
@@ -164,14 +191,48 @@ TEST_F(BrushPixels, SpeedZeroHoldsABrushStill) {
   }
 }
 
-TEST_F(BrushPixels, ABrushWithoutItsMaskDrawsNothingAndTheSlidePlays) {
+TEST_F(BrushPixels, ABrushWithoutItsMaskLeavesThePlainSlidesFrame) {
+  // On a picture of thin stripes under the wandering camera, where filtering the picture once more would
+  // show: the frame is the plain slide's.
+  Load({}, {}, u"stripes.bmp", 1);
+  const FramePixels plain = Frame(1.5f);
   for (const int mode : {0, 1}) {
     SCOPED_TRACE(mode);
     std::vector<std::uint8_t> brush = Light(kA, {0.0f, 0.0f, 0.5f, 1.0f}, 100, mode);
     masks_.clear();
-    Load({brush});
-    const FramePixels frame = Frame(0.5f);
-    for (UINT x : {100u, 540u}) EXPECT_TRUE(ColorNear(frame.At(x, 180), kGrey)) << x;
+    Load({brush}, {}, u"stripes.bmp", 1);
+    EXPECT_EQ(document_.show->slides[0]->objects.at(0)->NeedsBackground(), 0) << "no copy for a brush that cannot draw";
+    const FramePixels frame = Frame(1.5f);
+    ASSERT_EQ(frame.rgba.size(), plain.rgba.size());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < frame.rgba.size(); ++i) sum += std::abs(int{frame.rgba[i]} - int{plain.rgba[i]});
+    EXPECT_LT(sum / static_cast<double>(frame.rgba.size()), 1.0) << "mean difference, levels";
+  }
+}
+
+TEST_F(BrushPixels, MainFXReadsTheFrameWherePicturePixelsLieUnderTheMovingCamera) {
+  // Black left half, grey right half, the camera zoomed and wandering; a "MainFX" brush over the whole
+  // picture reads a tenth of the picture to the right, so the edge moves left by a tenth of the picture
+  // as the screen shows it, zoom and all.
+  DS_LightFX brush;
+  brush.SetRecord(BrushRecord{*GuidFromText(FromUtf8(kA)), {}, true});
+  brush.effectFile.Set(u"shift.fx", 1);
+  brush.effectMode.Set(1);
+  masks_[brush.Record()] = FileBlob{FromUtf8(kA), BrushMaskFromShape(MaskShape::Rectangle, {0.0f, 0.0f, 1.0f, 1.0f}, 0.0f)};
+  const auto edge = [](const FramePixels& frame) {
+    UINT x = 0;
+    while (x < frame.width && ColorNear(frame.At(x, 180), kBlack, 40)) ++x;
+    return static_cast<float>(x);
+  };
+  for (const bool withBrush : {false, true}) {
+    SCOPED_TRACE(withBrush ? "with the brush" : "plain");
+    Load(withBrush ? std::vector<std::vector<std::uint8_t>>{StoredBytes(brush)} : std::vector<std::vector<std::uint8_t>>{}, {},
+         u"halves.bmp", 1);
+    const FramePixels frame = Frame(2.0f);
+    const D3DXVECTOR4 place = document_.show->slides[0]->layer->TargetPlace();
+    ASSERT_GT(place.x, 1.05f) << "the camera zooms in";
+    const float expected = ((withBrush ? 0.4f : 0.5f) * place.x + place.z) * static_cast<float>(kScreenW);
+    EXPECT_NEAR(edge(frame), expected, 2.0f);
   }
 }
 

@@ -184,9 +184,8 @@ TEST_F(SlidePixelTest, CameraZoomEnlargesThePictureAboutItsCentre) {
 
 // [SECTION] Objects that need the background
 
-// An object that, like a brush, draws the whole picture again from the background it is given, then a
-// stripe of its own colour across picture columns [u0, u1). While drawing it keeps a copy of the
-// background it received.
+// An object that, like a brush, takes a copy of what lies beneath the whole picture, then draws a stripe
+// of its own colour across picture columns [u0, u1). While drawing it keeps a read-back of the copy.
 class StripeObject final : public DS_ABObj {
  public:
   StripeObject(Device& device, D3DCOLOR colour, float u0, float u1, float pictureHeight, int needs)
@@ -196,12 +195,12 @@ class StripeObject final : public DS_ABObj {
     stripe_.Store(&device);
   }
   void Render(DS_2D_Light& layer) override {
+    if (needs_ != 0) layer.CaptureBeneath(0.0f, 0.0f, 1.0f, 1.0f);
     const TexturePtr background = layer.GetBackground();
     receivedCopy = background && background != layer.GetPictureQuad().texture;
     if (receivedCopy) {
       EXPECT_EQ(device_.ReadSurface(background->GetSurfaceLevel(0), &received), D3D_OK);
     }
-    Draw(layer, layer.GetPictureQuad(), background);
     Draw(layer, stripe_, stripe_.texture);
   }
   void Update(float) override {}
@@ -238,8 +237,7 @@ class BackgroundCopyTest : public SlidePixelTest {
     Prepare(show_, kPictureFit);
   }
 
-  // Picture column u in a capture (stretched over all 640 columns) and on the screen (Fit, from x = 80).
-  static UINT InCapture(float u) { return static_cast<UINT>(u * 640.0f / 480.0f); }
+  // Picture column u on the screen (Fit, from x = 80); copies lie as the screen does.
   static UINT OnScreen(float u) { return static_cast<UINT>(80.0f + u); }
 
   void ExpectEveryObjectSawWhatWasDrawnBeforeIt(const FramePixels& frame) {
@@ -255,12 +253,12 @@ class BackgroundCopyTest : public SlidePixelTest {
     for (const Seen& s : {Seen{"yellow, drawn first", *yellow_, kBlue, kBlue, kBlue},
                           Seen{"green", *green_, kBlue, kBlue, kYellow},
                           Seen{"red, drawn last", *red_, kBlue, kGreen, kYellow}}) {
-      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(120), 180), s.atRed)) << s.who;
-      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(220), 180), s.atGreen)) << s.who;
-      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(320), 180), s.atYellow)) << s.who;
-      EXPECT_TRUE(ColorNear(s.object.received.At(InCapture(20), 180), kBlue)) << s.who << ": the picture fills the capture";
+      EXPECT_TRUE(ColorNear(s.object.received.At(OnScreen(120), 180), s.atRed)) << s.who;
+      EXPECT_TRUE(ColorNear(s.object.received.At(OnScreen(220), 180), s.atGreen)) << s.who;
+      EXPECT_TRUE(ColorNear(s.object.received.At(OnScreen(320), 180), s.atYellow)) << s.who;
+      EXPECT_TRUE(ColorNear(s.object.received.At(OnScreen(20), 180), kBlue)) << s.who;
     }
-    // The last object drew onto the back buffer: everything is on the screen, in Fit.
+    // Everything is on the screen, in Fit.
     EXPECT_TRUE(ColorNear(frame.At(OnScreen(120), 180), kRed));
     EXPECT_TRUE(ColorNear(frame.At(OnScreen(220), 180), kGreen));
     EXPECT_TRUE(ColorNear(frame.At(OnScreen(320), 180), kYellow));
@@ -268,14 +266,13 @@ class BackgroundCopyTest : public SlidePixelTest {
     EXPECT_TRUE(ColorNear(frame.At(OnScreen(460), 180), kBlue));
     EXPECT_TRUE(ColorNear(frame.At(40, 180), kBlack)) << "left border";
     EXPECT_TRUE(ColorNear(frame.At(600, 180), kBlack)) << "right border";
-    EXPECT_FALSE(show_.slides[0]->layer->Targets().Capturing()) << "the capture ended within the frame";
   }
 
   DS_SlideShow_Light show_;
   std::shared_ptr<StripeObject> red_, green_, yellow_;
 };
 
-TEST_F(BackgroundCopyTest, ThreeObjectsReceiveEverythingDrawnBeforeThemAndTheLastDrawsOnTheScreen) {
+TEST_F(BackgroundCopyTest, ThreeObjectsReceiveEverythingDrawnBeforeThem) {
   MakeShow();
   const FramePixels frame = Frame(show_, 0.0f);
   ExpectEveryObjectSawWhatWasDrawnBeforeIt(frame);
@@ -288,12 +285,9 @@ TEST_F(BackgroundCopyTest, CopiesStillWorkAfterADeviceReset) {
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   show_.ReleaseVolatileResources();
-  EXPECT_FALSE(show_.slides[0]->layer->Targets().Ready());
   ASSERT_EQ(device_->Reset(&params_), D3D_OK);
   show_.RestoreDeviceResources();
-  const FramePixels frame = Frame(show_, 0.1f);
-  EXPECT_TRUE(show_.slides[0]->layer->Targets().Ready()) << "made again for the first capture";
-  ExpectEveryObjectSawWhatWasDrawnBeforeIt(frame);
+  ExpectEveryObjectSawWhatWasDrawnBeforeIt(Frame(show_, 0.1f));
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ void main() { fragColor = vec4(multiplier, 0.0, 0.0, texture(MaskSampler, vTexCo
 end
 )";
 
-// Both techniques show the background moved left by a tenth of the picture.
+// Both techniques show the background (read through BackgroundPlace) moved left by a tenth of the picture.
 const char* const kShiftEffect = R"(tessaloom-effect 1
 parameter texture Background
+parameter float4 BackgroundPlace 1 1 0 0
 parameter texture Mask
 parameter float2 frequency 1 1
 parameter float amplitude 0
@@ -53,7 +54,7 @@ technique MainFX
 pass P0 fragment=Shift
 state ALPHABLENDENABLE FALSE
 glsl Shift
-void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.1, 0.0)); }
+void main() { fragColor = texture(BackGroundSampler, (vTexCoord0 + vec2(0.1, 0.0)) * BackgroundPlace.xy + BackgroundPlace.zw); }
 end
 )";
 // The same with a "Whole" technique that shifts twice as far, which the underwater layer takes instead.
@@ -61,7 +62,7 @@ const std::string kShiftWholeEffect = std::string(kShiftEffect) + R"(technique W
 pass P0 fragment=ShiftMore
 state ALPHABLENDENABLE FALSE
 glsl ShiftMore
-void main() { fragColor = texture(BackGroundSampler, vTexCoord0 + vec2(0.2, 0.0)); }
+void main() { fragColor = texture(BackGroundSampler, (vTexCoord0 + vec2(0.2, 0.0)) * BackgroundPlace.xy + BackgroundPlace.zw); }
 end
 )";
 

@@ -136,7 +136,7 @@ TEST_F(GlowPixels, AfterADeviceResetTheGlowDrawsAsBefore) {
   DS_GlowingObj& object = Show(1, 0xFFFFFFFF);
   const FramePixels before = Frame(0.5f);
   show_->ReleaseVolatileResources();
-  EXPECT_FALSE(object.target.Ready()) << "the glow target goes before the reset";
+  EXPECT_FALSE(object.target) << "the glow target goes before the reset";
   device_->ProvokeDeviceLoss();
   ASSERT_EQ(device_->Reset(&params_), D3D_OK);
   show_->RestoreDeviceResources();

@@ -1,5 +1,6 @@
 tessaloom-effect 1
-// Heat haze: the finished slide ("SceneTex") redrawn through a slowly rising field of small shifts.
+// Heat haze: the finished slide ("SceneTex", a copy of the frame that "BackgroundPlace" reaches from
+// picture uv) redrawn through a slowly rising field of small shifts.
 // The bump map is read twice: at "bump_scale" (its second value already carries the picture's height
 // over width, so the tiles are square) times 10 tiles, and finer, both scrolling upwards with the
 // haze clock "Offset" at different rates so that the shimmer never repeats exactly. The shift is
@@ -11,6 +12,7 @@ tessaloom-effect 1
 // scene. Each corner averages the map over its cell, so the ripples finer than a cell fade out rather
 // than beating against the grid.
 parameter texture SceneTex
+parameter float4 BackgroundPlace 1 1 0 0
 parameter texture Bumpmap
 parameter float stenght 0.0025
 parameter float2 Offset 0 0
@@ -56,5 +58,7 @@ glsl Haze
 // The sum is not folded into one coordinate in the vertex stage: a fragment stage that only reads a
 // texture at its input coordinate is taken by the software rasterizer's fast copy path, which reads
 // this target's channels in the wrong order.
-void main() { fragColor = vec4(texture(SceneSampler, vTexCoord0 + vTexCoord1).rgb, 1.0); }
+// Reads beyond the picture's edges are mirrored back into it.
+vec2 Beneath(vec2 uv) { return (1.0 - abs(mod(uv, 2.0) - 1.0)) * BackgroundPlace.xy + BackgroundPlace.zw; }
+void main() { fragColor = vec4(texture(SceneSampler, Beneath(vTexCoord0 + vTexCoord1)).rgb, 1.0); }
 end

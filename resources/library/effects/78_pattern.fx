@@ -5,6 +5,7 @@ tessaloom-effect 1
 // then the tile coordinate is squeezed back. "offset" shifts the tiles. The pattern's own alpha and
 // the mask decide how much of it covers the background.
 parameter texture Background
+parameter float4 BackgroundPlace 1 1 0 0
 parameter texture Mask
 parameter texture Pattern
 parameter float2 scale 1 1
@@ -36,9 +37,12 @@ void main() {
 end
 
 glsl PatternMixed
+// Picture uv to the uv of "Background", which may be a copy of the frame laid out as the frame is.
+// Reads beyond the picture's edges are mirrored back into it first, as a sampler would on the picture.
+vec2 Beneath(vec2 uv) { return (1.0 - abs(mod(uv, 2.0) - 1.0)) * BackgroundPlace.xy + BackgroundPlace.zw; }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  vec3 background = texture(BackGroundSampler, vTexCoord0).rgb;
+  vec3 background = texture(BackGroundSampler, Beneath(vTexCoord0)).rgb;
   vec2 square = vec2(vTexCoord0.x * scale.x, vTexCoord0.y);
   vec2 turned = vec2(dot(square, coord_transf.xz), dot(square, coord_transf.yw));
   vec4 tile = texture(PatternSampler, turned / vec2(scale.x, 1.0) + offset);

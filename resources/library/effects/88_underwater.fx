@@ -5,6 +5,7 @@ tessaloom-effect 1
 // already carries the picture's aspect. "Whole" draws everywhere without reading a mask, for the
 // underwater layer, which redraws the whole captured slide.
 parameter texture Background
+parameter float4 BackgroundPlace 1 1 0 0
 parameter texture Mask
 parameter float2 frequency 13.2 9.9
 parameter float amplitude 0.00625
@@ -28,6 +29,9 @@ pass P0 fragment=UnderwaterWhole
 state ALPHABLENDENABLE FALSE
 
 glsl UnderwaterOver
+// Picture uv to the uv of "Background", which may be a copy of the frame laid out as the frame is.
+// Reads beyond the picture's edges are mirrored back into it first, as a sampler would on the picture.
+vec2 Beneath(vec2 uv) { return (1.0 - abs(mod(uv, 2.0) - 1.0)) * BackgroundPlace.xy + BackgroundPlace.zw; }
 vec3 Underwater(vec2 uv) {
   vec2 p = uv * frequency * 6.2831853;
   float t = time * 3.1415927;
@@ -37,7 +41,7 @@ vec3 Underwater(vec2 uv) {
   float w = swell.x + swell.y;
   float net = 1.0 - min(abs(w) * 0.7, 1.0);
   float caustic = 0.97 + 0.22 * net * net * net;
-  return texture(BackGroundSampler, uv + swell * (amplitude / 1.5)).rgb * caustic;
+  return texture(BackGroundSampler, Beneath(uv + swell * (amplitude / 1.5))).rgb * caustic;
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
@@ -46,6 +50,9 @@ void main() {
 end
 
 glsl UnderwaterMixed
+// Picture uv to the uv of "Background", which may be a copy of the frame laid out as the frame is.
+// Reads beyond the picture's edges are mirrored back into it first, as a sampler would on the picture.
+vec2 Beneath(vec2 uv) { return (1.0 - abs(mod(uv, 2.0) - 1.0)) * BackgroundPlace.xy + BackgroundPlace.zw; }
 vec3 Underwater(vec2 uv) {
   vec2 p = uv * frequency * 6.2831853;
   float t = time * 3.1415927;
@@ -55,16 +62,19 @@ vec3 Underwater(vec2 uv) {
   float w = swell.x + swell.y;
   float net = 1.0 - min(abs(w) * 0.7, 1.0);
   float caustic = 0.97 + 0.22 * net * net * net;
-  return texture(BackGroundSampler, uv + swell * (amplitude / 1.5)).rgb * caustic;
+  return texture(BackGroundSampler, Beneath(uv + swell * (amplitude / 1.5))).rgb * caustic;
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  vec3 background = texture(BackGroundSampler, vTexCoord0).rgb;
+  vec3 background = texture(BackGroundSampler, Beneath(vTexCoord0)).rgb;
   fragColor = vec4(mix(background, Underwater(vTexCoord0), mask), 1.0);
 }
 end
 
 glsl UnderwaterWhole
+// Picture uv to the uv of "Background", which may be a copy of the frame laid out as the frame is.
+// Reads beyond the picture's edges are mirrored back into it first, as a sampler would on the picture.
+vec2 Beneath(vec2 uv) { return (1.0 - abs(mod(uv, 2.0) - 1.0)) * BackgroundPlace.xy + BackgroundPlace.zw; }
 vec3 Underwater(vec2 uv) {
   vec2 p = uv * frequency * 6.2831853;
   float t = time * 3.1415927;
@@ -74,7 +84,7 @@ vec3 Underwater(vec2 uv) {
   float w = swell.x + swell.y;
   float net = 1.0 - min(abs(w) * 0.7, 1.0);
   float caustic = 0.97 + 0.22 * net * net * net;
-  return texture(BackGroundSampler, uv + swell * (amplitude / 1.5)).rgb * caustic;
+  return texture(BackGroundSampler, Beneath(uv + swell * (amplitude / 1.5))).rgb * caustic;
 }
 void main() {
   fragColor = vec4(Underwater(vTexCoord0), 1.0);

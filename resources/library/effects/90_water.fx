@@ -13,6 +13,7 @@ tessaloom-effect 1
 // comes from the half vector "Vhalf": a highlight on slopes that face it, in "Color", which also tints
 // the water a little; "Shadows" darkens the slopes that face away.
 parameter texture Background
+parameter float4 BackgroundPlace 1 1 0 0
 parameter texture Mask
 parameter texture BumpMap
 parameter float2 Scale 1.778 1
@@ -40,6 +41,9 @@ pass P0 fragment=WaterMixed
 state ALPHABLENDENABLE FALSE
 
 glsl WaterOver
+// Picture uv to the uv of "Background", which may be a copy of the frame laid out as the frame is.
+// Reads beyond the picture's edges are mirrored back into it first, as a sampler would on the picture.
+vec2 Beneath(vec2 uv) { return (1.0 - abs(mod(uv, 2.0) - 1.0)) * BackgroundPlace.xy + BackgroundPlace.zw; }
 vec3 Water(vec2 uv) {
   vec2 tiles = uv * Scale;
   vec2 b1 = texture(BumpMapSampler, tiles + Direction2 * Time * 40.0).rg;
@@ -52,7 +56,7 @@ vec3 Water(vec2 uv) {
   vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
   vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
   float lens = 0.18 * sqrt(max(P2.y - P2.x, 0.0));
-  vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
+  vec3 seen = texture(BackGroundSampler, Beneath(uv + turned + slope * lens)).rgb;
   vec3 normal = normalize(vec3(slope * 4.0, 1.0));
   vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
   // Shadows follow the small ripples of the map, not the long swells, so they stay fine-grained.
@@ -69,6 +73,9 @@ void main() {
 end
 
 glsl WaterMixed
+// Picture uv to the uv of "Background", which may be a copy of the frame laid out as the frame is.
+// Reads beyond the picture's edges are mirrored back into it first, as a sampler would on the picture.
+vec2 Beneath(vec2 uv) { return (1.0 - abs(mod(uv, 2.0) - 1.0)) * BackgroundPlace.xy + BackgroundPlace.zw; }
 vec3 Water(vec2 uv) {
   vec2 tiles = uv * Scale;
   vec2 b1 = texture(BumpMapSampler, tiles + Direction2 * Time * 40.0).rg;
@@ -80,7 +87,7 @@ vec3 Water(vec2 uv) {
   vec2 slope = bump * 0.45 + along * (0.3 * cos(swell));
   vec2 turned = vec2(dot(bump, BampTrans.xz), dot(bump, BampTrans.yw));
   float lens = 0.18 * sqrt(max(P2.y - P2.x, 0.0));
-  vec3 seen = texture(BackGroundSampler, uv + turned + slope * lens).rgb;
+  vec3 seen = texture(BackGroundSampler, Beneath(uv + turned + slope * lens)).rgb;
   vec3 normal = normalize(vec3(slope * 4.0, 1.0));
   vec3 toLight = normalize(Vhalf + vec3(0.0, 0.0, 1e-3));
   // Shadows follow the small ripples of the map, not the long swells, so they stay fine-grained.
@@ -92,7 +99,7 @@ vec3 Water(vec2 uv) {
 }
 void main() {
   float mask = texture(MaskSampler, vTexCoord0).a;
-  vec3 background = texture(BackGroundSampler, vTexCoord0).rgb;
+  vec3 background = texture(BackGroundSampler, Beneath(vTexCoord0)).rgb;
   fragColor = vec4(mix(background, Water(vTexCoord0), mask), 1.0);
 }
 end
