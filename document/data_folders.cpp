@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "document/ds_string.h"
+#include "resources/carried_libraries.h"
 
 namespace fs = std::filesystem;
 
@@ -89,9 +90,53 @@ std::optional<std::vector<std::uint8_t>> ReadDataFile(std::u16string_view name) 
   return ReadFile(*path);
 }
 
-std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name) {
-  const std::optional<fs::path> path = FindDataFile(name);
-  if (!path) return std::nullopt;
+namespace {
+
+std::string FoldersSearched() {
+  std::string text;
+  for (const fs::path& folder : DataFolders()) text += (text.empty() ? "" : ", ") + folder.lexically_normal().string();
+  return text.empty() ? std::string("no folder") : text;
+}
+
+// A library that this executable carries (a saver made by tessaloom-doc pack), under the executable's
+// path and the library's name, so that it counts as one file however often it is named.
+std::optional<LoadedLibrary> CarriedLibraryOf(std::u16string_view name) {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> bytes = FindCarriedLibrary(exe, ToUtf8(name));
+  if (!bytes) return std::nullopt;
+  std::string why;
+  std::optional<ResourceLibrary> library = ResourceLibrary::FromBytes(std::move(*bytes), &why);
+  if (!library) {
+    std::fprintf(stderr, "library: the %s that this player carries: %s\n", ToUtf8(name).c_str(), why.c_str());
+    return std::nullopt;
+  }
+  return LoadedLibrary{exe / ToUtf8(AsciiLower(name)), std::make_shared<const ResourceLibrary>(std::move(*library))};
+}
+
+}  // namespace
+
+std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name, bool warnMissing) {
+  if (!IsBareFileName(name)) return std::nullopt;
+  // TESSALOOM_DATA_DIR first, then what a packed player carries, then the other folders.
+  std::optional<fs::path> path;
+  if (const char* dir = std::getenv(kDataDirVariable); dir != nullptr && *dir != '\0') {
+    for (const fs::path& file : {fs::path(dir) / ToUtf8(name), fs::path(dir) / ToUtf8(AsciiLower(name))}) {
+      if (!path && IsRegularFile(file)) path = file;
+    }
+  }
+  if (!path) {
+    if (std::optional<LoadedLibrary> carried = CarriedLibraryOf(name)) return carried;
+    path = FindDataFile(name);
+  }
+  if (!path) {
+    if (warnMissing) {
+      std::fprintf(stderr, "library: no %s in %s; what the document takes from it is missing\n", ToUtf8(name).c_str(),
+                   FoldersSearched().c_str());
+    }
+    return std::nullopt;
+  }
   std::optional<std::vector<std::uint8_t>> bytes = ReadFile(*path);
   if (!bytes) return std::nullopt;
   std::string error;

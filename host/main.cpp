@@ -9,10 +9,31 @@
 #include "host/document_loader.h"
 #include "host/dozud_oriraduzore.h"
 #include "host/verbose.h"
+#include "host/xscreensaver_file.h"
 #include "platform/image/picture_memory.h"
 #include "platform/window/sdl_displays.h"
 #include "tools/picture_folder.h"
 #include "tools/scene_builder.h"
+
+namespace {
+
+// --add-to-xscreensaver: this program (a packed saver is a program of its own) into ~/.xscreensaver.
+int AddToXscreensaver() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    std::fputs("tessaloom: HOME is not set, so there is no ~/.xscreensaver to add to\n", stderr);
+    return 1;
+  }
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  bool ok = false;
+  const std::string said =
+      AddToXscreensaverFile(std::filesystem::path(home) / ".xscreensaver", CommandForHackLine(executable), &ok);
+  std::fprintf(ok ? stdout : stderr, "%s%s\n", ok ? "" : "tessaloom: ", said.c_str());
+  return ok ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SetUpPictureMemory();  // before any thread
@@ -30,6 +51,7 @@ int main(int argc, char** argv) {
     std::printf("tessaloom %s\n", TESSALOOM_VERSION);
     return 0;
   }
+  if (parsed.line.addToXscreensaver) return AddToXscreensaver();
   SetVerbose(parsed.line.verbose);
   if (!Verbose()) SkipHopelessVideoProbes();
   RegisterDocumentClasses();  // before the first document is read or written
