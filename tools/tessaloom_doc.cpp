@@ -105,7 +105,7 @@ int Build(const std::string& scenePath, const std::string& output) {
     try {
       scene = nlohmann::ordered_json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-      throw SceneError("not a scene file: it is no JSON text (it goes wrong at byte " + std::to_string(e.byte) +
+      throw SceneError("not a scene file: not JSON (it goes wrong at byte " + std::to_string(e.byte) +
                        "; docs/scene-format.md describes scene files)");
     }
     const std::filesystem::path base = std::filesystem::path(scenePath).parent_path();
