@@ -8,6 +8,7 @@
 
 #include "document/ds_string.h"
 #include "platform/modules/windows_module.h"
+#include "resources/carried_libraries.h"
 
 namespace fs = std::filesystem;
 
@@ -118,11 +119,49 @@ std::shared_ptr<const ResourceLibrary> OursBehind(std::span<const fs::path> late
   return nullptr;
 }
 
+std::string FoldersSearched() {
+  std::string text;
+  for (const fs::path& folder : DataFolders()) text += (text.empty() ? "" : ", ") + folder.lexically_normal().string();
+  return text.empty() ? std::string("no folder") : text;
+}
+
+// A library that this executable carries (a saver made by tessaloom-doc pack), under the executable's
+// path and the library's name, so that it counts as one file however often it is named.
+std::optional<LoadedLibrary> CarriedLibraryOf(std::u16string_view name) {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> bytes = FindCarriedLibrary(exe, ToUtf8(name));
+  if (!bytes) return std::nullopt;
+  std::string why;
+  std::optional<ResourceLibrary> library = ResourceLibrary::FromBytes(std::move(*bytes), &why);
+  if (!library) {
+    std::fprintf(stderr, "library: the %s that this player carries: %s\n", ToUtf8(name).c_str(), why.c_str());
+    return std::nullopt;
+  }
+  return LoadedLibrary{exe / ToUtf8(AsciiLower(name)), std::make_shared<const ResourceLibrary>(std::move(*library))};
+}
+
 }  // namespace
 
-std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name) {
+std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name, bool warnMissing) {
+  if (!IsBareFileName(name)) return std::nullopt;
+  // TESSALOOM_DATA_DIR first, then what a packed player carries, then the other folders.
+  bool inVariableFolder = false;
+  if (const char* dir = std::getenv(kDataDirVariable); dir != nullptr && *dir != '\0') {
+    inVariableFolder = IsRegularFile(fs::path(dir) / ToUtf8(name)) || IsRegularFile(fs::path(dir) / ToUtf8(AsciiLower(name)));
+  }
+  if (!inVariableFolder) {
+    if (std::optional<LoadedLibrary> carried = CarriedLibraryOf(name)) return carried;
+  }
   const std::vector<fs::path> found = FindDataFiles(name);
-  if (found.empty()) return std::nullopt;
+  if (found.empty()) {
+    if (warnMissing) {
+      std::fprintf(stderr, "library: no %s in %s; what the document takes from it is missing\n", ToUtf8(name).c_str(),
+                   FoldersSearched().c_str());
+    }
+    return std::nullopt;
+  }
   const fs::path& path = found.front();
   std::optional<std::vector<std::uint8_t>> bytes = ReadFile(path);
   if (!bytes) return std::nullopt;

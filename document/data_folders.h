@@ -45,8 +45,9 @@ struct LoadedLibrary {
   std::shared_ptr<const ResourceLibrary> library;
 };
 
-// The library of that name from the data folders; nothing when it is refused, missing or not a library
-// (a "library:" line on stderr says why, for a file that exists). The first file of the name counts; when
-// it is a Windows module, our own library of the name in a later folder stands behind it
-// (ResourceLibrary::FromWindowsModule).
-std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name);
+// The library of that name: from TESSALOOM_DATA_DIR, else the copy this executable carries (a packed
+// saver, resources/carried_libraries.h), else the other data folders. Nothing when it is refused,
+// missing or not a library: a "library:" line on stderr says why for a file that exists, and, with
+// `warnMissing`, names a missing one and the folders searched for it. When the file found is a Windows
+// module, our own library of the name in a later folder stands behind it (ResourceLibrary::FromWindowsModule).
+std::optional<LoadedLibrary> LoadResourceLibrary(std::u16string_view name, bool warnMissing = false);

@@ -72,8 +72,14 @@ PresetSize PresetFor(const ResourceRecord& record) {
 
 const ResourceLibrary* ResourceCache::Library(std::u16string_view name) {
   if (const auto it = libraries_.find(ds_string(name)); it != libraries_.end()) return it->second.get();
-  std::optional<LoadedLibrary> loaded = LoadResourceLibrary(name);
-  if (!loaded) return nullptr;  // not remembered: the next request looks again
+  // A missing library is reported once, by name and with the folders searched; later requests look
+  // again quietly.
+  const bool firstMiss = !missingReported_.contains(ds_string(name));
+  std::optional<LoadedLibrary> loaded = LoadResourceLibrary(name, firstMiss);
+  if (!loaded) {
+    missingReported_.insert(ds_string(name));
+    return nullptr;  // not remembered: the next request looks again
+  }
   // One file reached under two names ("COMMON_RES.DLL", "common_res.dll") is one library, as one module
   // handle was on Windows, so their textures are shared too.
   auto [file, inserted] = libraryFiles_.try_emplace(loaded->path, loaded->library);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -93,6 +94,7 @@ class ResourceCache {
   std::map<MeshKey, MeshEntry> meshes_;
   std::map<ds_string, std::shared_ptr<const ResourceLibrary>> libraries_;           // by the name asked for
   std::map<std::filesystem::path, std::shared_ptr<const ResourceLibrary>> libraryFiles_;  // by file found
+  std::set<ds_string> missingReported_;  // libraries already reported missing
 };
 
 // True when a record names a library resource rather than a file: it has a library name and no path.

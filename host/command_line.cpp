@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -97,6 +98,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
     if (arg == "--version" || arg == "-v") parsed.line.version = true;
   }
   if (parsed.line.help || parsed.line.version) return parsed;
+  if (std::find(args.begin(), args.end(), "--add-to-xscreensaver") != args.end() && args.size() > 1) {
+    parsed.error = "--add-to-xscreensaver takes nothing else";
+    return parsed;
+  }
 
   CommandLine options;
   std::string switches;
@@ -105,6 +110,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
     return parsed;
   };
   bool framesGiven = false, fpsGiven = false, sizeGiven = false, plainDocument = false, photoGiven = false;
+  bool explicitSwitch = false;  // a mode chosen on the line, which a daemon's window in the environment does not override
   RenderRequest render;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -116,15 +122,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
     std::string v;
     if (arg == "--fullscreen") {
       switches += " /s";
+      explicitSwitch = true;
     } else if (arg == "--window" || arg == "-window") {
       switches += " /t";
+      explicitSwitch = true;
     } else if (arg == "--config") {
       switches += " /c";
+      explicitSwitch = true;
     } else if (arg == "--preview") {
       if (!value(v) || v.empty()) return fail("--preview needs a window id (decimal or 0x hex)");
       switches += " /p " + v;
-    } else if (arg == "-root") {
+      explicitSwitch = true;
+    } else if (arg == "-root" || arg == "--root") {
       switches += " /s";  // XSCREENSAVER_WINDOW, when set, makes it a run inside the daemon's window
+    } else if (arg == "-fps" || arg == "--show-fps") {
+      options.showFps = true;
+    } else if (arg == "--add-to-xscreensaver") {
+      options.addToXscreensaver = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (arg == "--shuffle") {
@@ -183,6 +197,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
       return fail("no such file '" + arg + "'");
     } else {
       switches += (switches.empty() ? "" : " ") + arg;
+      explicitSwitch = true;
     }
   }
   if (render.folder.empty() && (framesGiven || fpsGiven || sizeGiven)) {
@@ -200,11 +215,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const c
   line.document = options.document;
   line.pictures = options.pictures;
   line.photo = options.photo;
+  line.showFps = options.showFps;
+  line.addToXscreensaver = options.addToXscreensaver;
   if (!render.folder.empty()) line.render = render;
   line.hostWindow = options.hostWindow;
   if (line.hostWindow) {
     line.windowText = options.windowText;
-  } else if (daemonWindow != nullptr && *daemonWindow != '\0') {
+  } else if (daemonWindow != nullptr && *daemonWindow != '\0' && !explicitSwitch) {
     std::uint64_t id = 0;
     if (!ParseWindowId(daemonWindow, id)) {
       return fail(std::string("XSCREENSAVER_WINDOW (") + daemonWindow + ") does not hold a window id");
@@ -250,7 +267,9 @@ std::string UsageText() {
          "Options:\n"
          "  --window-id ID      draw full screen into the X11 window ID (decimal or 0x hex);\n"
          "                      XSCREENSAVER_WINDOW in the environment does the same\n"
-         "  -root, -window, -window-id ID   xscreensaver's names for the above\n"
+         "  -root, -window, -window-id ID   xscreensaver's names for the above (also --root)\n"
+         "  -fps, --show-fps    draw the frame rate and the time a frame took in a corner\n"
+         "  --add-to-xscreensaver   add this program to the programs in ~/.xscreensaver\n"
          "  --render DIR        draw headless and write PNG frames into DIR, with\n"
          "    --frames N        how many frames (150)\n"
          "    --fps F           frames per second of document time (30)\n"

@@ -11,12 +11,14 @@
 //   --order name|date|shuffle, --shuffle for --order shuffle, --music DIR),
 //   --window-id ID (decimal or 0x hex), --render DIR [--frames N] [--fps F] [--size WxH];
 //   the long names of the switches: --fullscreen, --window, --config, --preview ID;
-//   and xscreensaver's: -root (full screen, in XSCREENSAVER_WINDOW when set), -window, -window-id ID.
+//   and xscreensaver's: -root or --root (full screen, in XSCREENSAVER_WINDOW when set), -window,
+//   -window-id ID, -fps (also --show-fps: the frame rate in a corner); --add-to-xscreensaver alone.
 // An argument that names an existing file is the document to play; without a switch it plays in the
 // test window. An argument that looks like a path (it holds a '.' or a '/' past its first character)
 // but names no file, or that names a folder, is an error, not a switch.
-// A screen-saver daemon's window (--window-id, or XSCREENSAVER_WINDOW in the environment) makes the
-// run a full-screen run inside that window, whatever switch is given. --help and --version answer
+// A screen-saver daemon's window makes the run a full-screen run inside that window: --window-id
+// whatever switch is given, XSCREENSAVER_WINDOW in the environment unless a switch other than -root
+// chooses the mode (a variable left over from a daemon must not turn /t into a run in its window). --help and --version answer
 // before anything else is looked at, the environment included.
 #pragma once
 
@@ -47,6 +49,8 @@ struct CommandLine {
   std::optional<std::string> document;     // a document file to play instead of the built-in one
   std::optional<std::string> pictures;     // a folder of pictures to play instead of a document
   PhotoShowOptions photo;                  // how the folder's pictures are shown
+  bool showFps = false;                    // frame rate and milliseconds per frame in a corner
+  bool addToXscreensaver = false;          // add the program line to ~/.xscreensaver and end
   std::optional<std::uint64_t> hostWindow;  // a daemon's window to draw into
   std::optional<RenderRequest> render;
 };

@@ -90,7 +90,8 @@ HRESULT CD3DScreensaver::Initialize(const CommandLine& line) {
     system_ = HeadlessSystem(line_.render->width, line_.render->height);
     videoOk_ = true;
   } else {
-    video_ = std::make_unique<VideoSession>();
+    // Our own Wayland windows serve the test window and full screen; the dialogs need SDL's video.
+    video_ = std::make_unique<VideoSession>((mode_ == SaverMode::Test || mode_ == SaverMode::Full) && !line_.hostWindow);
     videoOk_ = video_->Ok();
     if (videoOk_) system_ = QueryDisplaySystem();
     if (!videoOk_ && ShowsSomething()) {
@@ -225,6 +226,7 @@ void CD3DScreensaver::WaitForPreviewIdle() {
 
 HRESULT CD3DScreensaver::RunLoop() {
   timerBase_ = lastElapsedQuery_ = MonotonicSeconds();
+  fpsCounter_ = FrameRateCounter(timerBase_);
   if (!errorMode_) {
     if (HRESULT hr = InitOnce(); FAILED(hr)) return hr;
     if (HRESULT hr = CreateUnits(); FAILED(hr)) return hr;
@@ -394,6 +396,7 @@ HRESULT CD3DScreensaver::RenderFrame() {
         unit.resourcesRestored = false;
       }
       D3DPRESENT_PARAMETERS params = unit.presentParameters;
+      unit.fpsOverlay.Forget();
       if (SUCCEEDED(unit.device->Reset(&params))) {
         SwitchToUnit(i);  // the back buffer may have a new size
         if (SUCCEEDED(RestoreDeviceResources())) unit.resourcesRestored = true;
@@ -404,11 +407,13 @@ HRESULT CD3DScreensaver::RenderFrame() {
       }
     }
     DrawFrame();
+    if (line_.showFps) unit.fpsOverlay.Draw(*unit.device, fpsCounter_.Text(), backBufferDesc_.Height);
   }
   for (std::size_t i = 0; i < units_.size(); ++i) {
     SwitchToUnit(i);
     if (units_[i].device) units_[i].device->Present();
   }
+  if (line_.showFps) fpsCounter_.FrameDone(MonotonicSeconds(), MonotonicSeconds() - now);
   return S_OK;
 }
 
@@ -593,7 +598,9 @@ int CD3DScreensaver::RunRender() {
   }
   constexpr double kLiveFrame = 1.0 / 30.0;
   double advanced = 0.0;  // the time the scene was last advanced to
+  fpsCounter_ = FrameRateCounter(MonotonicSeconds());
   for (int frame = 0; frame < render.frames && !errorMode_; ++frame) {
+    const double frameStart = MonotonicSeconds();
     const double time = frame / render.fps;
     SwitchToUnit(0);
     while (time - advanced > kLiveFrame) {
@@ -609,6 +616,8 @@ int CD3DScreensaver::RunRender() {
     SwitchToUnit(0);
     Device& device = *units_[0].device;
     DrawFrame();
+    // The counter of a --render run tells how fast frames are made, not the document's frame rate.
+    if (line_.showFps) units_[0].fpsOverlay.Draw(device, fpsCounter_.Text(), backBufferDesc_.Height);
     FramePixels pixels;
     char name[32];
     std::snprintf(name, sizeof name, "frame_%05d.png", frame + 1);
@@ -618,6 +627,7 @@ int CD3DScreensaver::RunRender() {
       return 1;
     }
     device.Present();
+    if (line_.showFps) fpsCounter_.FrameDone(MonotonicSeconds(), MonotonicSeconds() - frameStart);
   }
   if (errorMode_) {
     std::fprintf(stderr, "tessaloom: %s\n", ErrorText(errorCode_, nullptr).c_str());

@@ -19,6 +19,7 @@
 #include "host/command_line.h"
 #include "host/device_list.h"
 #include "host/error_codes.h"
+#include "host/frame_rate_overlay.h"
 #include "host/saver_settings.h"
 #include "platform/gfx/device.h"
 #include "platform/window/host_events.h"
@@ -43,6 +44,7 @@ struct RenderUnit {
   bool resourcesRestored = false;
   std::string deviceText;     // at most 90 characters
   std::string frameRateText;  // at most 40 characters
+  FrameRateOverlay fpsOverlay;  // -fps: the counter drawn over this unit's frames
 };
 
 class CD3DScreensaver {
@@ -151,5 +153,6 @@ class CD3DScreensaver {
   double timerBase_ = 0, lastElapsedQuery_ = 0;
   unsigned frameCount_ = 0;
   double lastFrameRateUpdate_ = 0;
+  FrameRateCounter fpsCounter_{0.0};  // -fps: what the overlay shows, restarted when the loop starts
   double lastErrorBoxStep_ = -1;
 };

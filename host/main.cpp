@@ -10,8 +10,29 @@
 #include "host/dozud_oriraduzore.h"
 #include "host/unit_scenes.h"
 #include "host/verbose.h"
+#include "host/xscreensaver_file.h"
 #include "platform/image/picture_memory.h"
 #include "platform/window/sdl_displays.h"
+
+namespace {
+
+// --add-to-xscreensaver: this program (a packed saver is a program of its own) into ~/.xscreensaver.
+int AddToXscreensaver() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    std::fputs("tessaloom: HOME is not set, so there is no ~/.xscreensaver to add to\n", stderr);
+    return 1;
+  }
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  bool ok = false;
+  const std::string said =
+      AddToXscreensaverFile(std::filesystem::path(home) / ".xscreensaver", CommandForHackLine(executable), &ok);
+  std::fprintf(ok ? stdout : stderr, "%s%s\n", ok ? "" : "tessaloom: ", said.c_str());
+  return ok ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SetUpPictureMemory();  // before any thread
@@ -29,6 +50,7 @@ int main(int argc, char** argv) {
     std::printf("tessaloom %s\n", TESSALOOM_VERSION);
     return 0;
   }
+  if (parsed.line.addToXscreensaver) return AddToXscreensaver();
   SetVerbose(parsed.line.verbose);
   if (!Verbose()) SkipHopelessVideoProbes();
   if (parsed.line.document) {

@@ -7,8 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#include "document/data_folders.h"
+#include "document/library_file.h"
 #include "host/document_loader.h"
 #include "resources/appended_document.h"
+#include "resources/carried_libraries.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +22,47 @@ bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+// Whether the document holds `name` as it stores its strings (UTF-16, little-endian), blind to ASCII
+// case as the lookup of library names is.
+bool HoldsName(std::span<const std::uint8_t> document, const std::string& name) {
+  auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  const std::size_t length = name.size() * 2;
+  for (std::size_t at = 0; at + length <= document.size(); ++at) {
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i) {
+      same = document[at + 2 * i + 1] == 0 &&
+             lower(document[at + 2 * i]) == lower(static_cast<unsigned char>(name[i]));
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+struct NamedLibrary {
+  std::string name;  // as the data folder spells it
+  std::vector<std::uint8_t> bytes;
+};
+
+// The resource libraries in the data folders whose names the document holds, each once (the first
+// folder's, as the player would find it): whatever pictures, meshes and effects the document takes
+// from them travel with the saver.
+std::vector<NamedLibrary> LibrariesNamedBy(std::span<const std::uint8_t> document) {
+  std::vector<NamedLibrary> found;
+  std::error_code ec;
+  for (const fs::path& folder : DataFolders()) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file(ec) || entry.file_size(ec) > kMaxDataFileSize || !HoldsName(document, name)) continue;
+      bool seen = false;
+      for (const NamedLibrary& library : found) seen = seen || library.name == name;
+      std::vector<std::uint8_t> bytes;
+      if (seen || !ReadWhole(entry.path(), bytes) || !ResourceLibrary::FromBytes(bytes)) continue;
+      found.push_back({name, std::move(bytes)});
+    }
+  }
+  return found;
 }
 
 int Fail(const std::string& line) {
@@ -69,7 +113,11 @@ int PackPlayer(const PackOptions& options) {
   if (earlier.present) {
     if (!earlier.error.empty()) return Fail(player.string() + ": " + earlier.error);
     program.resize(program.size() - earlier.bytes.size() - kAppendedTrailerSize);
+    std::size_t ownEnd = program.size();
+    (void)ReadCarriedLibraries(program, &ownEnd);
+    program.resize(ownEnd);
   }
+  const std::vector<NamedLibrary> libraries = LibrariesNamedBy(document);
 
   const std::vector<std::uint8_t> trailer = AppendedDocumentTrailer(document);
   const fs::path temporary = options.output.string() + ".tmp";
@@ -77,6 +125,10 @@ int PackPlayer(const PackOptions& options) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return Fail("cannot write " + options.output.string());
     out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+    for (const NamedLibrary& library : libraries) {
+      const std::vector<std::uint8_t> block = CarriedLibraryBlock(library.name, library.bytes);
+      out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    }
     out.write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
     out.write(reinterpret_cast<const char*>(trailer.data()), static_cast<std::streamsize>(trailer.size()));
     if (!out.flush()) {

@@ -1,6 +1,7 @@
 // tessaloom-doc pack: a copy of the player that carries a document of one's own (appended to the
 // executable file, resources/appended_document.h), made without build tools. The player itself is
-// only read.
+// only read. Every resource library in the data folders whose name the document holds goes along whole
+// (resources/carried_libraries.h), so the copy runs from any folder without the program's data.
 #pragma once
 
 #include <cstdint>

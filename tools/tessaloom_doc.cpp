@@ -34,6 +34,7 @@
 
 #include "document/load_error.h"
 #include "host/document_loader.h"
+#include "platform/image/picture.h"
 #include "resources/appended_document.h"
 #include "tools/photo_show_options.h"
 #include "resources/resource_scan.h"
@@ -149,13 +150,19 @@ int Build(const std::string& scenePath, const std::string& output, const PhotoSh
       return 0;
     }
     if (photoGiven) throw SceneError("the photo show options go with a folder of pictures");
-    std::ifstream in(scenePath);
+    std::ifstream in(scenePath, std::ios::binary);
     if (!in) throw SceneError("cannot read " + scenePath);
+    const std::vector<std::uint8_t> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // What the parser would say of a picture or a program quotes their bytes; the file's kind says more.
+    if (PictureHeaderSize(text).width > 0) {
+      throw SceneError("a picture, not a scene file: use `tessaloom-doc build DIR` or `tessaloom --pictures DIR`");
+    }
     nlohmann::ordered_json scene;
     try {
-      scene = nlohmann::ordered_json::parse(in);
+      scene = nlohmann::ordered_json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
-      throw SceneError(std::string("not JSON: ") + e.what());
+      throw SceneError("not a scene file: not JSON (it goes wrong at byte " + std::to_string(e.byte) +
+                       "; docs/scene-format.md describes scene files)");
     }
     const std::filesystem::path base = std::filesystem::path(scenePath).parent_path();
     const std::vector<std::uint8_t> bytes = BuildSceneDocument(scene, base.empty() ? "." : base);

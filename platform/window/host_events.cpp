@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/window/wayland_native.h"
+
 namespace {
 
 Uint32 UserEventType() {
@@ -16,6 +18,7 @@ bool g_focusLost = false;
 }  // namespace
 
 bool PollHostEvent(HostEvent& out) {
+  if (PollOwnWaylandEvent(out)) return true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     out = HostEvent{};

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/gfx/sdl_context.h"
+#include "platform/window/wayland_native.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class SdlSaverWindow final : public SaverWindow {
 }  // namespace
 
 std::unique_ptr<SaverWindow> CreateSaverWindow(const SaverWindowDesc& desc, std::string* error) {
+  if (OwnWaylandActive()) return CreateOwnWaylandWindow(desc, error);
   auto window = std::make_unique<SdlSaverWindow>();
   SdlWindowDesc sdl;
   sdl.title = desc.title.c_str();
@@ -123,4 +125,7 @@ std::unique_ptr<SaverWindow> CreateSaverWindow(const SaverWindowDesc& desc, std:
   return window;
 }
 
-void ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void ShowCursor(bool show) {
+  if (OwnWaylandActive()) return;  // no seat, no cursor
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "platform/window/wayland_native.h"
+#include "platform/window/wayland_probe.h"
 
 namespace {
 
@@ -84,7 +88,55 @@ void SkipHopelessVideoProbes() {
   }
 }
 
-VideoSession::VideoSession() {
+namespace {
+
+bool Given(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Asks a Wayland compositor that SDL is about to start on whether SDL can live with it, and steers SDL
+// away from one that it cannot: to X11 (XWayland) when DISPLAY is there too, else, where the caller
+// allows it and only the seat is missing, to windows of our own (wayland_native.h). SDL tries X11
+// first when DISPLAY is set and no driver is chosen, so only a run without DISPLAY, or one that
+// chooses Wayland, needs asking. Empty, or why no window can be shown; `own` tells whether our own
+// connection was started.
+std::string SteerAwayFromUnusableWayland(bool ownAllowed, bool* own) {
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool chosenWayland = chosen != nullptr && std::strstr(chosen, "wayland") != nullptr;
+  if (chosen != nullptr && *chosen != '\0' && !chosenWayland) return {};
+  if (Given("DISPLAY") && !chosenWayland) return {};
+  const WaylandOffer offer = ProbeWayland();
+  if (!offer.reached) return {};
+  const std::string shortfall = WaylandShortfall(offer);
+  if (shortfall.empty()) return {};
+  const std::string name = Given("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+  if (Given("DISPLAY")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    return {};
+  }
+  if (ownAllowed && offer.compositor && offer.shell && offer.outputs > 0) {
+    const std::string why = StartOwnWayland();
+    if (why.empty()) {
+      *own = true;
+      return {};
+    }
+    return "no usable display (the Wayland compositor " + name + ": " + why + ")";
+  }
+  return "no usable display (the Wayland compositor " + name + " is there, but " + shortfall +
+         "; run it with an input device, or set DISPLAY to go through XWayland)";
+}
+
+}  // namespace
+
+VideoSession::VideoSession(bool ownWaylandAllowed) {
+  if (error_ = SteerAwayFromUnusableWayland(ownWaylandAllowed, &ownWayland_); !error_.empty()) return;
+  if (ownWayland_) {
+    // SDL keeps only its events: SIGINT and SIGTERM still arrive as SDL_QUIT, user events still post.
+    started_ = false;
+    eventsStarted_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    return;
+  }
   // Closing the last window is the host's decision (full-screen runs ignore it); SDL_QUIT then only
   // comes from SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -100,9 +152,39 @@ VideoSession::VideoSession() {
 }
 VideoSession::~VideoSession() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (eventsStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  if (ownWayland_) StopOwnWayland();
 }
 
+namespace {
+
+// The outputs of our own Wayland connection, described as SDL's displays are.
+DisplaySystem OwnWaylandDisplaySystem() {
+  DisplaySystem system;
+  const std::string renderer = OwnWaylandRenderer();
+  for (const OwnWaylandOutput& output : OwnWaylandOutputs()) {
+    DisplayDesc display;
+    display.monitorName = output.name;
+    display.adapterName = (renderer.empty() ? "OpenGL" : renderer) + " on wayland, " + output.name;
+    display.screenRect = output.rect;
+    system.displays.push_back(display);
+    AdapterDesc adapter;
+    adapter.description = display.adapterName;
+    adapter.deviceIdentifier = IdentityOf("wayland/" + output.name);
+    adapter.display = static_cast<int>(system.displays.size() - 1);
+    const auto w = static_cast<UINT>(output.rect.Width()), h = static_cast<UINT>(output.rect.Height());
+    adapter.desktopMode = {w, h, static_cast<UINT>((output.refreshMilliHz + 500) / 1000), D3DFMT_X8R8G8B8};
+    adapter.modes.push_back(adapter.desktopMode);
+    adapter.deviceTypes.push_back(OpenGlDevice(IsSoftwareRenderer(renderer)));
+    system.adapters.push_back(adapter);
+  }
+  return system;
+}
+
+}  // namespace
+
 DisplaySystem QueryDisplaySystem() {
+  if (OwnWaylandActive()) return OwnWaylandDisplaySystem();
   DisplaySystem system;
   const int count = SDL_GetNumVideoDisplays();
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";

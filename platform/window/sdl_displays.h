@@ -16,10 +16,12 @@ DisplaySystem QueryDisplaySystem();
 bool IsSoftwareRenderer(std::string_view renderer);
 
 // Keeps SDL's video subsystem running while it lives. Not Ok when there is no display to show windows
-// on: SDL could not start, or it fell back to a driver that shows nothing (offscreen, dummy).
+// on: SDL could not start, or it fell back to a driver that shows nothing (offscreen, dummy), or the
+// Wayland compositor is one SDL would crash on. With `ownWaylandAllowed` a compositor that lacks only a
+// seat is used through our own connection instead (wayland_native.h); the dialogs cannot use that.
 class VideoSession {
  public:
-  VideoSession();
+  explicit VideoSession(bool ownWaylandAllowed = false);
   ~VideoSession();
   VideoSession(const VideoSession&) = delete;
   VideoSession& operator=(const VideoSession&) = delete;
@@ -27,7 +29,9 @@ class VideoSession {
   const std::string& Error() const { return error_; }
 
  private:
-  bool started_ = false;
+  bool started_ = false;        // SDL's video
+  bool eventsStarted_ = false;  // SDL's events alone, beside our own Wayland connection
+  bool ownWayland_ = false;
   std::string error_;
 };
 

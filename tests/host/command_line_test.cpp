@@ -87,6 +87,35 @@ TEST(CommandLine, OwnOptionsComeOutBeforeTheSwitch) {
   EXPECT_EQ(p.line.hostWindow, 99u);
 }
 
+// XSCREENSAVER_WINDOW left in the environment by a daemon gives way to a mode chosen on the line;
+// xscreensaver's own -root (--root as xscreensaver 6 writes it) and a bare line still take it.
+TEST(CommandLine, ExplicitSwitchWinsOverTheDaemonWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    SaverMode mode;
+    std::uint64_t host;  // 0: none
+  };
+  const Case cases[] = {
+      {{"/t"}, SaverMode::Test, 0},          {{"--window"}, SaverMode::Test, 0},
+      {{"-window"}, SaverMode::Test, 0},     {{"/s"}, SaverMode::Full, 0},
+      {{"/c"}, SaverMode::Config, 0},        {{"--preview", "77"}, SaverMode::Preview, 0},
+      {{"-root"}, SaverMode::Full, 1234},    {{"--root"}, SaverMode::Full, 1234},
+      {{"-root", "-fps"}, SaverMode::Full, 1234}, {{}, SaverMode::Full, 1234},
+      {{"/t", "--window-id", "55"}, SaverMode::Full, 55},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.args.empty() ? "(none)" : c.args[0];
+    const ParsedCommandLine p = ParseCommandLine(c.args, "1234");
+    ASSERT_TRUE(p.error.empty()) << name << ": " << p.error;
+    EXPECT_EQ(p.line.mode, c.mode) << name;
+    EXPECT_EQ(p.line.hostWindow.value_or(0), c.host) << name;
+  }
+  // A damaged leftover does not stand in the way of an explicit mode either.
+  EXPECT_TRUE(ParseCommandLine({"/t"}, "garbage").error.empty());
+  EXPECT_TRUE(ParseCommandLine({"-root", "--show-fps"}, nullptr).line.showFps);
+  EXPECT_FALSE(ParseCommandLine({"--add-to-xscreensaver", "/s"}, nullptr).error.empty());
+}
+
 // The parent id of /p (and /c, /a) may be hex as --window-id's is; the text as given is kept for
 // messages.
 TEST(CommandLine, SwitchWindowIdsInHexKeepTheirText) {
@@ -233,7 +262,10 @@ TEST(CommandLine, BadOptionsAreReportedNotGuessed) {
     const ParsedCommandLine p = ParseCommandLine(args, nullptr);
     EXPECT_FALSE(p.error.empty()) << args[0];
   }
-  EXPECT_FALSE(ParseCommandLine({"/s"}, "not-a-window").error.empty());
+  // A damaged XSCREENSAVER_WINDOW is reported where it would be used: -root, or no switch at all (an
+  // explicit mode does not read it).
+  EXPECT_FALSE(ParseCommandLine({"-root"}, "not-a-window").error.empty());
+  EXPECT_FALSE(ParseCommandLine({}, "not-a-window").error.empty());
 }
 
 }  // namespace

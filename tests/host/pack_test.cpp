@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/saver_settings.h"
@@ -130,6 +132,66 @@ TEST_F(PackTest, FileThatIsNotADocumentIsRefusedAndNothingWritten) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(fs::exists(saver));
   EXPECT_FALSE(fs::exists(saver.string() + ".tmp"));
+}
+
+// How many pixels of two frames of the same size differ by more than 24 in a channel.
+int PixelsApart(const Picture& a, const Picture& b) {
+  int count = 0;
+  for (std::uint32_t y = 0; y < a.height; ++y) {
+    for (std::uint32_t x = 0; x < a.width; ++x) {
+      const Rgb p = PixelAt(a, x, y), q = PixelAt(b, x, y);
+      count += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 24;
+    }
+  }
+  return count;
+}
+
+// A saver packed from the demo document and copied alone into an empty folder, run with HOME and
+// XDG_DATA_DIRS at empty folders and no TESSALOOM_DATA_DIR, draws the brush of the first slide (the
+// glowing cabin windows, frame 2, 5 s) and the pond (frame 40, 195 s) as the player's built-in demo
+// does beside its library. A bare copy of the player, which carries no library, does not: it names the missing library
+// and the folders it searched in one line.
+TEST_F(PackTest, PackedSaverAloneDrawsTheDemoAsThePlayerBesideItsLibrary) {
+  const fs::path saver = folder_ / "demo-saver";
+  std::string err;
+  ASSERT_EQ(Run(TESSALOOM_DOC, "pack '" + std::string(TESSALOOM_DEMO_DOCUMENT) + "' -o '" + saver.string() +
+                                   "' --player '" + TESSALOOM_PLAYER + "'",
+                &err),
+            0)
+      << err;
+  for (const char* empty : {"alone", "bare", "home", "xdg", "settings"}) fs::create_directories(folder_ / empty);
+  fs::copy_file(saver, folder_ / "alone" / "demo-saver");
+  fs::copy_file(TESSALOOM_PLAYER, folder_ / "bare" / "tessaloom");
+  fs::permissions(folder_ / "bare" / "tessaloom", fs::perms::owner_all);
+
+  auto render = [&](const std::string& program, const std::string& name, std::string* stderrText) {
+    const fs::path out = folder_ / name;
+    const std::string command = "env -u TESSALOOM_DATA_DIR HOME='" + (folder_ / "home").string() + "' XDG_DATA_DIRS='" +
+                                (folder_ / "xdg").string() + "' XDG_CONFIG_HOME='" + (folder_ / "settings").string() +
+                                "' '" + program + "' --render '" + out.string() +
+                                "' --fps 0.2 --frames 40 --size 192x108 >/dev/null 2>'" + (folder_ / "err.txt").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    const std::vector<std::uint8_t> text = ReadAll(folder_ / "err.txt");
+    stderrText->assign(text.begin(), text.end());
+    return std::pair{DecodePicture(ReadAll(out / "frame_00002.png")), DecodePicture(ReadAll(out / "frame_00040.png"))};
+  };
+  std::string referenceErr, aloneErr, bareErr;
+  const auto reference = render(TESSALOOM_PLAYER, "reference", &referenceErr);
+  const auto alone = render((folder_ / "alone" / "demo-saver").string(), "alone", &aloneErr);
+  const auto bare = render((folder_ / "bare" / "tessaloom").string(), "bare", &bareErr);
+  for (const auto* p : {&reference.first, &reference.second, &alone.first, &alone.second, &bare.first, &bare.second}) {
+    ASSERT_TRUE(p->ok()) << p->error;
+  }
+  EXPECT_EQ(aloneErr.find("library"), std::string::npos) << aloneErr;
+  const int pixels = 192 * 108;
+  EXPECT_LT(PixelsApart(alone.first, reference.first), pixels / 500) << "brush";
+  EXPECT_LT(PixelsApart(alone.second, reference.second), pixels / 500) << "pond";
+  // Without the library the brush is missing: the test sees what it checks.
+  EXPECT_GT(PixelsApart(bare.first, reference.first), 40) << "brush";
+  const std::size_t line = bareErr.find("library: no common_res.dll in ");
+  ASSERT_NE(line, std::string::npos) << bareErr;
+  EXPECT_EQ(bareErr.find("library:", line + 1), std::string::npos) << "one warning:\n" << bareErr;
+  EXPECT_NE(bareErr.find((folder_ / "bare").string(), line), std::string::npos) << bareErr;
 }
 
 }  // namespace

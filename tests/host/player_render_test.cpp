@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +190,43 @@ TEST_F(PlayerRenderTest, DocumentThatDoesNotLoadEndsWithTheMediaError) {
       Player("--document '" + (folder_ / "missing.dds").string() + "' --render '" + frames + "' --frames 1", &err), 1);
   EXPECT_NE(err.find("Could not load required media."), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(fs::path(frames) / "frame_00001.png"));
+}
+
+
+// -fps draws the counter in the bottom-left corner, light text on a dark box, and changes nothing
+// else of the frame.
+TEST_F(PlayerRenderTest, FpsDrawsTheCounterInTheBottomLeftCornerAndNowhereElse) {
+  const std::string doc = WriteDocument();
+  const fs::path& folder = folder_;
+  for (const char* run : {"plain", "fps"}) {
+    std::string err;
+    ASSERT_EQ(Player(std::string(std::string(run) == "fps" ? "-fps " : "") + "--document '" + doc + "' --render '" +
+                         (folder / run).string() + "' --frames 2 --size 640x360",
+                     &err),
+              0)
+        << run << ": " << err;
+  }
+  const Picture plain = ReadFrame(folder / "plain" / "frame_00002.png");
+  const Picture fps = ReadFrame(folder / "fps" / "frame_00002.png");
+  ASSERT_TRUE(plain.error.empty() && fps.error.empty());
+  constexpr std::uint32_t kCornerRight = 280, kCornerTop = 360 - 50;
+  int changedInCorner = 0, lightOnBorder = 0, largestOutside = 0;
+  for (std::uint32_t y = 0; y < 360; ++y) {
+    for (std::uint32_t x = 0; x < 640; ++x) {
+      const Rgb a = PixelAt(plain, x, y), b = PixelAt(fps, x, y);
+      const int diff = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      if (x < kCornerRight && y >= kCornerTop) {
+        changedInCorner += diff > 40;
+        // The black border left of the picture (Fit): only the text can be light there.
+        lightOnBorder += x < 80 && b.r > 150 && b.g > 150 && b.b > 150;
+      } else {
+        largestOutside = std::max(largestOutside, diff);
+      }
+    }
+  }
+  EXPECT_GT(changedInCorner, 300);
+  EXPECT_GT(lightOnBorder, 20);
+  EXPECT_LE(largestOutside, 2);
 }
 
 }  // namespace

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and runs the installed player there with nothing else on the
-# path: it must find what it needs under the prefix and render three frames headless.
+# path: it must find what it needs under the prefix and render three frames headless. The build's
+# install manifest is left as it was.
 #   install_check.sh BUILD_DIR
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d /tmp/tessaloom-install.XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
+# cmake --install writes BUILD_DIR/install_manifest.txt, which the uninstall target reads: the user's own
+# install's list is put back afterwards (or the test's removed), so that uninstall still removes that.
+manifest="$build/install_manifest.txt"
+saved="$prefix.manifest"
+if [[ -f "$manifest" ]]; then cp -p "$manifest" "$saved"; fi
+restore() {
+  if [[ -f "$saved" ]]; then mv -f "$saved" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$prefix"
+}
+trap restore EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/tessaloom bin/tessaloom-doc share/tessaloom/common_res.dll share/tessaloom/demo.dds; do
   [[ -f "$prefix/$file" ]] || { echo "install_check: $file was not installed" >&2; exit 1; }
