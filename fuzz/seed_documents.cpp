@@ -161,7 +161,7 @@ Bytes ScaledDown(const Picture& picture, const std::filesystem::path& scratch) {
   }
   const PictureLevel& level = picture.levels.front();
   FramePixels frame;
-  frame.width = std::min<std::uint32_t>(32, level.width);
+  frame.width = std::min<std::uint32_t>(24, level.width);
   frame.height = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::uint64_t{level.height} * frame.width / level.width));
   for (std::uint32_t y = 0; y < frame.height; ++y) {
     for (std::uint32_t x = 0; x < frame.width; ++x) {
@@ -584,7 +584,7 @@ std::optional<SeedDocument> ReducedDocument(std::span<const std::uint8_t> docume
                         .layerBytes = typeid(layer) == typeid(DS_2D_Light) ? Bytes{} : StoredBytes(layer)});
   }
   for (const auto& track : loaded.show->audioFiles) {
-    const std::size_t kept = std::min<std::size_t>(track->file.data.size(), 4096);
+    const std::size_t kept = std::min<std::size_t>(track->file.data.size(), 2048);
     d.tracks.push_back({track->title, track->file.name, Bytes(track->file.data.begin(), track->file.data.begin() + static_cast<std::ptrdiff_t>(kept))});
   }
   const std::filesystem::path scratch = Scratch();

@@ -19,6 +19,6 @@ struct SeedDocument {
 std::vector<SeedDocument> SeedDocuments();
 
 // A small copy of a document (the built-in one): the same header, slides, cameras, objects and links, each track
-// cut to its first 4 KiB and each picture scaled down to at most 32 texels wide, stored as PNG. Nothing
+// cut to its first 2 KiB and each picture scaled down to at most 24 texels wide, stored as PNG. Nothing
 // when the document does not load.
 std::optional<SeedDocument> ReducedDocument(std::span<const std::uint8_t> document, std::string name);
