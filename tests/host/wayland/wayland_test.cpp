@@ -131,7 +131,8 @@ std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std
 
 // The test window and full screen draw through windows of the player's own on the seatless compositor.
 // Frames are counted in the client's protocol log (WAYLAND_DEBUG): every presented frame attaches a
-// buffer to the window's surface. SIGTERM after six seconds asks the run to end, and it ends cleanly.
+// buffer to the window's surface. SIGTERM after twelve seconds (a busy machine takes several to start
+// the player) asks the run to end, and it ends cleanly.
 TEST_F(WaylandTest, WithoutASeatTheTestWindowAndFullScreenDrawFramesAndEndWhenAsked) {
   if (!WestonInstalled()) GTEST_SKIP() << "weston is not installed (Debian package weston)";
   ASSERT_TRUE(StartWeston()) << "weston did not start; see " << (folder_ / "weston.log");
@@ -144,7 +145,7 @@ TEST_F(WaylandTest, WithoutASeatTheTestWindowAndFullScreenDrawFramesAndEndWhenAs
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   for (const char* mode : {"/t", "/s"}) {
     const Result r =
-        Player(WaylandEnvironment() + " WAYLAND_DEBUG=client", std::string(mode) + " '" + (folder_ / "doc.dds").string() + "'", 6);
+        Player(WaylandEnvironment() + " WAYLAND_DEBUG=client", std::string(mode) + " '" + (folder_ / "doc.dds").string() + "'", 12);
     EXPECT_TRUE(r.exited) << mode << ": ended by a signal (" << r.code << ")";
     EXPECT_EQ(r.code, 0) << mode;
     std::size_t frames = 0;

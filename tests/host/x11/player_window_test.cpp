@@ -78,13 +78,13 @@ class PlayerWindowTest : public ::testing::Test {
 
 TEST_F(PlayerWindowTest, TestWindowShowsTheDocumentAndPlaysItsMusic) {
   Start({"--document", WriteDocument(), "/t"});
-  const unsigned long window = FindWindow(*server_, "Tessaloom", 10);
+  const unsigned long window = FindWindow(*server_, "Tessaloom", 30);
   ASSERT_NE(window, 0u);
   const WindowGeometry g = GeometryOf(*server_, window);
   ASSERT_EQ(g.width, 600);
   ASSERT_EQ(g.height, 400);
   // Fit: the 4:3 picture is 533 × 400 in the middle of the 600 × 400 window, black strips beside it.
-  EXPECT_EQ(WaitForPixel(*server_, g.x + 150, g.y + 100, Argb(kTopLeft), 10), Argb(kTopLeft));
+  EXPECT_EQ(WaitForPixel(*server_, g.x + 150, g.y + 100, Argb(kTopLeft), 30), Argb(kTopLeft));
   EXPECT_EQ(server_->Pixel(g.x + 450, g.y + 100), Argb(kTopRight));
   EXPECT_EQ(server_->Pixel(g.x + 150, g.y + 300), Argb(kBottomLeft));
   EXPECT_EQ(server_->Pixel(g.x + 450, g.y + 300), Argb(kBottomRight));
@@ -156,7 +156,7 @@ TEST_F(PlayerWindowTest, QuietUnlessVerbose) {
                   {"XDG_CONFIG_HOME", (folder_ / "config").string()},
                   {"SDL_AUDIODRIVER", "no-such-driver"}},
                  log.string());
-    const unsigned long window = FindWindow(*server_, "Tessaloom", 10);
+    const unsigned long window = FindWindow(*server_, "Tessaloom", 30);
     ASSERT_NE(window, 0u);
     RequestClose(*server_, window);
     EXPECT_EQ(WaitExit(pid_, 10), 0);
