@@ -26,7 +26,7 @@
 #include "layers/background_copy.h"
 #include "layers/ds_mesh.h"
 #include "params/scaled_param.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 class DS_2D_Light;
 

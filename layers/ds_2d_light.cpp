@@ -7,7 +7,7 @@
 
 #include "document/current.h"
 #include "document/ds_doc_res_manager.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "layers/picture_decode_size.h"
 #include "layers/screen_view.h"
 #include "params/bound_control.h"
-#include "slideshow/dsm_camera.h"
+#include "scene/dsm_camera.h"
 
 class DS_ABObj;
 class Effect;

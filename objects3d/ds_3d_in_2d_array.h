@@ -12,7 +12,7 @@
 #include "document/archive.h"
 #include "layers/mesh_instance_set.h"
 #include "objects3d/stream_anim.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 class DS_3D_in_2D_array;
 

@@ -13,7 +13,7 @@
 #include "layers/background_copy.h"
 #include "particles/ds_glow_effect_ctrl.h"
 #include "particles/particle_geom_array.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
  public:

@@ -6,7 +6,7 @@
 
 #include "particles/ds_base_sprite_prop.h"
 #include "particles/particle_geom_array.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 class DS_SpriteArrayObj : public DS_ABObj, public AnimatedTexture<ParticleGeomArray> {
  public:

@@ -20,7 +20,7 @@
 #include "params/geometric_params.h"
 #include "params/media_control.h"
 #include "params/media_param.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {
  public:

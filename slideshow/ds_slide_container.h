@@ -18,7 +18,7 @@
 #include "document/ds_iof_item.h"
 #include "layers/ds_2d_light.h"
 #include "params/media_param.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 class DS_SlideContainer : public DS_IOF_Item {
  public:

@@ -24,7 +24,7 @@
 #include "platform/audio/track_check.h"
 #include "platform/image/picture.h"
 #include "slideshow/ds_slideshow_light.h"
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 #include "slideshow/register_show_classes.h"
 #include "tools/document_builder.h"
 #include "tools/brush_mask.h"

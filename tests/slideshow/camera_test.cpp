@@ -7,7 +7,7 @@
 #include "document/archive_reader.h"
 #include "document/archive_writer.h"
 #include "platform/random/random.h"
-#include "slideshow/dsm_camera.h"
+#include "scene/dsm_camera.h"
 
 namespace {
 

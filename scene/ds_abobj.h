@@ -6,6 +6,9 @@
 // it, and the slide discards the constructors. Every frame the slide calls the runtime object's
 // Update(time) and, while drawing, its Render(layer).
 //
+// It lives in scene/, below layers/, brushes/, particles/ and objects3d/, which all derive from or draw
+// these roots, so that each of them includes it downwards.
+//
 // Does not: define any concrete object; those register their constructors in ConstructorRegistry().
 #pragma once
 

@@ -7,6 +7,9 @@
 // long pause or a slide switch does not make the view jump.
 //
 // Pans draw from the scene random generator (platform/random), in a fixed order per segment.
+//
+// It lives in scene/, below layers/, because the image layer owns a camera: the layers include it
+// downwards, and the slide show above them uses it through the layer.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "slideshow/ds_abobj.h"
+#include "scene/ds_abobj.h"
 
 void DS_ABObj_Constructor::ReadConstructorSection(DS_IOF_Virtual& ar) {
   ReadSectionVersion(ar);

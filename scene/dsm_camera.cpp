@@ -1,4 +1,4 @@
-#include "slideshow/dsm_camera.h"
+#include "scene/dsm_camera.h"
 
 #include <cmath>
 
