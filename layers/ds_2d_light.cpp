@@ -245,6 +245,7 @@ D3DXVECTOR4 DS_2D_Light::TargetPlace() const {
 }
 
 bool DS_2D_Light::CaptureBeneath(float left, float top, float right, float bottom) {
+  if (PictureAlone()) return UsePictureBeneath(), true;
   Device* device = CurrentDevice();
   if (device == nullptr || width_ == 0 || height_ == 0) return false;
   const D3DXVECTOR4 place = TargetPlace();
@@ -266,8 +267,18 @@ bool DS_2D_Light::CaptureBeneath(float left, float top, float right, float botto
   return true;
 }
 
+void DS_2D_Light::UsePictureBeneath() {
+  background_ = pictureQuad_.texture;
+  backgroundPlace_ = {1.0f, 1.0f, 0.0f, 0.0f};
+}
+
 TexturePtr DS_2D_Light::CaptureTarget(bool clear) {
   Device* device = CurrentDevice();
+  if (PictureAlone()) {
+    UsePictureBeneath();
+    if (clear && device != nullptr) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    return background_;
+  }
   if (device == nullptr || width_ == 0 || height_ == 0) return nullptr;
   RECT whole;
   whole.right = static_cast<LONG>(width_);
@@ -278,6 +289,11 @@ TexturePtr DS_2D_Light::CaptureTarget(bool clear) {
   backgroundPlace_ = TargetPlace();
   if (clear) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
   return copy;
+}
+
+void DS_2D_Light::RenderUnlessRedrawn(bool redraws) {
+  if (!redraws || !PictureAlone()) return DS_2D_Light::Render();
+  if (Device* device = CurrentDevice()) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
 }
 
 void DS_2D_Light::DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int) {

@@ -17,7 +17,9 @@
 // the whole slide takes the whole target (CaptureTarget) in its DrawBorders. The copy lies as the frame
 // does, so effects read it through BackgroundPlace(), which takes picture uv to the copy's uv: the
 // camera's zoom and pan and the picture-position mode are in it, and a shift of so much picture moves
-// the same picture pixels whatever the zoom.
+// the same picture pixels whatever the zoom. On a frame where nothing but the picture lies beneath
+// (no objects, PictureAlone), the picture itself is what a copy would hold: it is read directly, and a
+// layer that redraws the whole slide does not draw the slide first.
 //
 // The device is the current device of the unit being served (CurrentDevice()); without one, placement,
 // camera and timing still work and nothing is drawn.
@@ -162,13 +164,18 @@ class DS_2D_Light : public DS_ABRender {
   // mode and the camera's largest zoom decide (PictureDecodeSize).
   PictureSize PictureDecodeTarget(UINT width, UINT height) const;
 
+  // Before Render, the slide says whether objects draw over the picture this frame (see PictureAlone).
+  void SetObjectsThisFrame(bool any) { pictureAlone_ = !any; }
+
   // Copies the part of the frame drawn so far that lies under the picture's part left … right ×
   // top … bottom (fractions of the picture, through the camera, clipped to the target) into the
   // background copy, which is GetBackground() until the object's draw ends. False, the background
-  // staying the picture, when no copy can be had.
+  // staying the picture, when no copy can be had. While the picture is alone on the frame
+  // (PictureAlone), the picture itself is what lies beneath: nothing is copied, and true is returned.
   bool CaptureBeneath(float left, float top, float right, float bottom);
   // Copies the whole render target into the background copy and makes it the background; then, with
-  // `clear`, clears the target to opaque black. Returns the copy, null when none can be had.
+  // `clear`, clears the target to opaque black. Returns the copy, null when none can be had. While the
+  // picture is alone on the frame, returns the picture itself (BackgroundPlace the identity), uncopied.
   TexturePtr CaptureTarget(bool clear);
   // Picture uv to the uv of GetBackground(): (scale x, scale y, offset x, offset y); (1, 1, 0, 0) when the
   // background is the picture itself.
@@ -194,6 +201,17 @@ class DS_2D_Light : public DS_ABRender {
   // Places the picture for a target of a × b in `mode` (see ScreenView::Place), writes the border quads
   // and sets the device's world, view and projection.
   void PlacePicture(UINT a, UINT b, int mode, bool keepTargetScale);
+  // Whether the frame drawn so far is the picture alone, as the layer lays it out: no object draws on
+  // this frame and the layer drew nothing over the picture. A layer that redraws the whole slide then
+  // reads the picture itself, which is what a copy of the frame would hold (filtered once rather than
+  // twice), and need not draw the slide first (RenderUnlessRedrawn).
+  bool PictureAlone() const { return pictureAlone_ && pictureQuad_.texture != nullptr; }
+  // An effect layer that draws over its picture before it redraws the slide says so.
+  void DrawnOverPicture() { pictureAlone_ = false; }
+  // Render for a layer that redraws the whole slide from what lies beneath it in DrawBorders: while
+  // the picture is alone and the layer `redraws` this frame, the slide is not drawn (the redraw reads
+  // the picture) and the target is only cleared to black; otherwise the picture is drawn as usual.
+  void RenderUnlessRedrawn(bool redraws);
   // The picture quad's texture and vertices for `picture`.
   void SetPictureGeometry(const PictureRecord& picture);
   // The first frame of the picture the link names, with its size; empty without a resource manager.
@@ -203,6 +221,8 @@ class DS_2D_Light : public DS_ABRender {
   // The mesh parts of 3D objects: with `bothSidesPerFrame` every frame with both windings in turn
   // (tumbling objects), otherwise as DrawMeshInstances says.
   void DrawMeshParts(MeshInstanceSet& set, bool bothSidesPerFrame);
+  // The picture as the background, read in picture uv.
+  void UsePictureBeneath();
 
   struct PushedTarget {
     UINT width, height;  // size before the push, pixels
@@ -217,6 +237,7 @@ class DS_2D_Light : public DS_ABRender {
   std::array<TexturePtr, 5> sharedTextures_;  // the program's pictures 54, 55, 56, 57, 61 (marker art)
   BackgroundCopy backgroundCopy_;
   int pictureMode_ = kPictureFit;
+  bool pictureAlone_ = false;               // see PictureAlone(); the slide sets it each frame
   std::uint8_t pictureFade_ = 0;            // fade the picture is darkened by as it is drawn (TakeFade)
   UINT width_ = 0;                          // current target, pixels
   UINT height_ = 0;

@@ -149,6 +149,7 @@ void DS_FlameLight::Render() {
   fire.SetFireParameters(*this, flameQuad.world, *fire.effect);
   fire.effect->SetTechnique("AsEffect");
   DrawWithEffect(flameQuad, *fire.effect);
+  DrawnOverPicture();  // the haze reads the flames too
 }
 
 void DS_FlameLight::DrawBorders() {

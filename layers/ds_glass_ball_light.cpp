@@ -260,6 +260,13 @@ void DS_GlassBallLight::DrawBorders() {
   DrawBall(*device, slide);
 }
 
+void DS_GlassBallLight::Render() {
+  // The ball reads the slide laid out for it; with nothing but the picture there, it reads the picture
+  // (the same layout: stretched over the target, no camera) and the slide is not drawn first.
+  RenderUnlessRedrawn(effectDisabled.Get() == 0 && View().mode == kPictureCapture && effect_ && lookup_ &&
+                      ballQuad_.vertexBuffer);
+}
+
 void DS_GlassBallLight::BeginBackgroundCopy() {
   if (effectDisabled.Get() != 0) return;
   slideMode_ = View().mode;

@@ -3,7 +3,9 @@
 //
 // The slide draws itself as usual, but laid out as the whole picture stretched over the target and
 // without the camera (BeginBackgroundCopy), which is how the ball reads it. Then DrawBorders, which the
-// slide show calls once the slide is drawn, copies the frame and finishes it on the target:
+// slide show calls once the slide is drawn, copies the frame and finishes it on the target (a slide
+// without objects is the picture alone in that layout: the ball reads the picture, and the slide is
+// not drawn):
 //   1. the backdrop over the screen, around the ball's square;
 //   2. the ball: a 512 × 512 quad seen through a perspective camera, drawn in one pass of the layer's
 //      own effect (glass_ball_effect.h): it looks into the captured slide through camera-space texture
@@ -42,6 +44,7 @@ class DS_GlassBallLight final : public DS_2D_Light {
   void DrawBorders() override;
   // Lays the picture out stretched and without the camera for the frame the ball looks into.
   void BeginBackgroundCopy() override;
+  void Render() override;
   void Update(float time) override;
   void Resize(UINT width, UINT height) override;
   void SetPicturePosition(int mode) override;

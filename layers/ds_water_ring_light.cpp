@@ -198,7 +198,8 @@ void DS_WaterRingLight::Update(float time) {
 }
 
 void DS_WaterRingLight::Render() {
-  if (wholeSlide.Get() == 1) return DS_2D_Light::Render();
+  // Over the whole slide the water reads the picture itself when nothing else is on the frame.
+  if (wholeSlide.Get() == 1) return RenderUnlessRedrawn(waterEffect_ && surfaceTexture_ && waterQuad_.vertexBuffer);
   DrawWater(GetPictureQuad().texture, {1.0f, 1.0f, 0.0f, 0.0f});
 }
 

@@ -13,7 +13,8 @@
 //
 // Without wholeSlide the water shows the picture alone and the slide's objects are drawn over it
 // undisturbed; with wholeSlide 1 the slide (picture and objects) is drawn as usual and DrawBorders
-// copies the whole frame and draws that copy through the water.
+// copies the whole frame and draws that copy through the water (a slide without objects skips both and
+// draws the picture through the water, which is the same frame).
 //
 // The water's camera looks straight down at the grid from 120 units above; its orthographic projection
 // fits the grid (30 units high, as wide as the picture's shape asks) to the target as Fit places the

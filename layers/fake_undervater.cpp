@@ -41,6 +41,12 @@ void FakeUndervater::Update(float time) {
   underwater.Update(time);
 }
 
+void FakeUndervater::Render() {
+  // With the picture alone beneath, the brush reads the picture and covers it, opaque whatever its
+  // technique: the slide need not be drawn first.
+  RenderUnlessRedrawn(underwater.CanDraw());
+}
+
 void FakeUndervater::DrawBorders() {
   // The brush draws everywhere ("MainFX" or "Whole"): it copies the whole frame and draws it back.
   if (underwater.CanDraw()) underwater.Render(*this);

@@ -3,7 +3,8 @@
 // The picture and every object of the slide are drawn as usual; DrawBorders then draws the layer's own
 // underwater brush (DS_UnderwaterFX, effect 88), which is no slide object and has no mask of its own:
 // it copies the whole frame and draws it back everywhere over the picture (its "Whole" technique,
-// which reads no mask).
+// which reads no mask). A slide without objects has nothing over its picture: the brush reads the
+// picture itself, and the slide is not drawn first.
 //
 // Without the brush's effect the slide stays as it was drawn.
 #pragma once
@@ -24,6 +25,7 @@ class FakeUndervater final : public DS_2D_Light {
 
   // The plain layer's; then the brush's effect.
   void InitResources() override;
+  void Render() override;
   void DrawBorders() override;
   void Update(float time) override;
   bool NeedsBackground() override { return underwater.CanDraw(); }

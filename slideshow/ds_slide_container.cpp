@@ -94,6 +94,7 @@ void DS_SlideContainer::Render() {
   }
   if (layer->NeedsBackground()) ++n;
   if (n > 0) layer->BeginBackgroundCopy();
+  layer->SetObjectsThisFrame(std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o != nullptr; }));
   layer->Render();
   layer->DrawObjects(objects, n);
 }
