@@ -318,11 +318,10 @@ void SetFireStep(Scene& scene, ::Effect& e, const TexturePtr& pattern, const Tex
   Set2(e, "c13", 0, 2.3f * t);
 }
 
-// One preview: its file name and how it draws at time t onto a target showing the picture (or, for
-// MainFX, a target cleared to magenta, so that anything not opaque shows).
+// One preview: its file name and how it draws at time t onto a target showing the picture, as a brush
+// draws onto the frame beneath it (MainFX reads a copy of that frame; the water's blends over it).
 struct Preview {
   std::string name;
-  bool fx;
   std::function<void(Scene&, float)> draw;
   bool benchOnly = false;  // a whole-screen draw for the timings, no frames
 };
@@ -358,28 +357,28 @@ std::vector<Preview> Previews(Scene& scene) {
   std::vector<Preview> previews;
   for (const bool fx : {false, true}) {
     const std::string suffix = fx ? "_mainfx" : "";
-    previews.push_back({"90_water" + suffix, fx, [=](Scene& s, float t) {
+    previews.push_back({"90_water" + suffix, [=](Scene& s, float t) {
       s.SetBrush(*water, lakeMask, 30 * 0.02f, fx);
       water->SetTexture("BumpMap", waterBump);
       SetWater(*water, t, 20, 20, 20, 40, 0, 0xFFFFFF);
       s.DrawPicture(water.get());
     }});
-    previews.push_back({"77_waves" + suffix, fx, [=](Scene& s, float t) {
+    previews.push_back({"77_waves" + suffix, [=](Scene& s, float t) {
       s.SetBrush(*waves, lakeMask, 1, fx);
       SetWaves(*waves, t, 50, 50, 0, false);
       s.DrawPicture(waves.get());
     }});
-    previews.push_back({"76_light" + suffix, fx, [=](Scene& s, float t) {
+    previews.push_back({"76_light" + suffix, [=](Scene& s, float t) {
       s.SetBrush(*light, windowMask, 1, fx);
       light->SetFloat("multiplier", 0.4f * (std::sin(0.2f * 40 * t) + 1) * 0.5f);
       s.DrawPicture(light.get());
     }});
-    previews.push_back({"91_move" + suffix, fx, [=](Scene& s, float t) {
+    previews.push_back({"91_move" + suffix, [=](Scene& s, float t) {
       s.SetBrush(*move, sunMask, 1, fx);
       Set2(*move, "Direction", 0.01f * std::sin(t * 3), 0);  // amount 0.01, a phase of 3 s per s to show the swing
       s.DrawPicture(move.get());
     }});
-    previews.push_back({"88_underwater" + suffix, fx, [=](Scene& s, float t) {
+    previews.push_back({"88_underwater" + suffix, [=](Scene& s, float t) {
       s.SetBrush(*under, lakeMask, 1, fx);
       const float f = 1 / (50 * 0.002f + 0.001f);
       Set2(*under, "frequency", f * w / h, f);
@@ -387,7 +386,7 @@ std::vector<Preview> Previews(Scene& scene) {
       under->SetFloat("time", 0.08f * 25 * t);
       s.DrawPicture(under.get());
     }});
-    previews.push_back({"78_pattern" + suffix, fx, [=](Scene& s, float t) {
+    previews.push_back({"78_pattern" + suffix, [=](Scene& s, float t) {
       s.SetBrush(*pattern, leftMask, 1, fx);
       pattern->SetTexture("Pattern", tile);
       Set2(*pattern, "scale", 1, 1);
@@ -399,26 +398,26 @@ std::vector<Preview> Previews(Scene& scene) {
       Set4(*pattern, "coord_transf", m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1]);
       s.DrawPicture(pattern.get());
     }});
-    previews.push_back({"75_background_copy" + suffix, fx, [=](Scene& s, float) {
+    previews.push_back({"75_background_copy" + suffix, [=](Scene& s, float) {
       s.SetBrush(*copy, copyMask, 1, fx);
       Set2(*copy, "offset", 0.7f, 0.35f);  // the sun's centre, copied into the lake
       s.DrawPicture(copy.get());
     }});
   }
   // The stored values of the shipped scene's water and wave brushes.
-  previews.push_back({"90_water_stored_a", false, [=](Scene& s, float t) {
+  previews.push_back({"90_water_stored_a", [=](Scene& s, float t) {
     s.SetBrush(*water, lakeMask, 44 * 0.02f, false);
     water->SetTexture("BumpMap", waterBump);
     SetWater(*water, t, 100, 19, 100, 93, 100, 0xCC);
     s.DrawPicture(water.get());
   }});
-  previews.push_back({"90_water_stored_b", false, [=](Scene& s, float t) {
+  previews.push_back({"90_water_stored_b", [=](Scene& s, float t) {
     s.SetBrush(*water, lakeMask, 50 * 0.02f, false);
     water->SetTexture("BumpMap", waterBump);
     SetWater(*water, t, 54, 52, 56, 104, 0, 0xFFFFFF);
     s.DrawPicture(water.get());
   }});
-  previews.push_back({"77_waves_stored", false, [=](Scene& s, float t) {
+  previews.push_back({"77_waves_stored", [=](Scene& s, float t) {
     s.SetBrush(*waves, lakeMask, 1, false);
     SetWaves(*waves, t, 12, 31, 159, true);
     s.DrawPicture(waves.get());
@@ -439,10 +438,10 @@ std::vector<Preview> Previews(Scene& scene) {
     FireGrid(corners, &vertices, &indices);
     s.Draw(vertices, indices, fire.get());
   };
-  previews.push_back({"92_fire_brush", false, [=](Scene& s, float t) {
+  previews.push_back({"92_fire_brush", [=](Scene& s, float t) {
     fireBrush(s, t, {{0.70f * w, 0.30f * h}, {0.70f * w, 0.66f * h}, {0.90f * w, 0.30f * h}, {0.90f * w, 0.66f * h}});
   }});
-  previews.push_back({"92_fire_brush_whole", false, [=](Scene& s, float t) {
+  previews.push_back({"92_fire_brush_whole", [=](Scene& s, float t) {
     fireBrush(s, t, {{0, 0}, {0, h}, {w, 0}, {w, h}});
   }, true});
   // The flame layer's quad from `top` down to the bottom of the picture.
@@ -452,8 +451,8 @@ std::vector<Preview> Previews(Scene& scene) {
     s.Draw({{0, top, 0, 0, 0}, {w, top, 0, 1, 0}, {0, h, 0, 0, 0.95f}, {w, h, 0, 1, 0.95f}}, {}, fire.get());
   };
   const auto flames = [=](Scene& s, float t) { flameQuad(s, t, 0.35f * h); };
-  previews.push_back({"92_fire_flames", false, flames});
-  previews.push_back({"92_fire_flames_whole", false, [=](Scene& s, float t) { flameQuad(s, t, 0); }, true});
+  previews.push_back({"92_fire_flames", flames});
+  previews.push_back({"92_fire_flames_whole", [=](Scene& s, float t) { flameQuad(s, t, 0); }, true});
   const auto drawHaze = [=](Scene& s, float t) {
     haze->SetTexture("SceneTex", capture);
     haze->SetTexture("Bumpmap", hazeBump);
@@ -464,7 +463,7 @@ std::vector<Preview> Previews(Scene& scene) {
     Set2(*haze, "bump_scale", b, b * h / w);
     s.DrawPicture(haze.get());
   };
-  previews.push_back({"63_haze", false, [=](Scene& s, float t) {
+  previews.push_back({"63_haze", [=](Scene& s, float t) {
     // The slide with its flames goes into the capture, then comes back through the haze.
     s.device.PushRenderTarget(capture->GetSurfaceLevel(0));
     s.DrawPicture(nullptr);
@@ -473,7 +472,7 @@ std::vector<Preview> Previews(Scene& scene) {
     drawHaze(s, t);
   }});
   // The haze draw alone, over a capture made before.
-  previews.push_back({"63_haze_alone", false, drawHaze, true});
+  previews.push_back({"63_haze_alone", drawHaze, true});
   return previews;
 }
 
@@ -553,7 +552,7 @@ int Run(const ResourceLibrary& library, const std::filesystem::path& outdir, boo
     if (p.benchOnly) continue;
     for (const float t : {0.0f, 0.5f, 1.0f, 1.5f}) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF00FF, 1, 0);
-      if (!p.fx) scene.DrawPicture(nullptr);
+      scene.DrawPicture(nullptr);
       p.draw(scene, t);
       device->ReadSurface(device->GetBackBuffer(), &frame);
       char name[64];

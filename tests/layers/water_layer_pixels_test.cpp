@@ -1,7 +1,8 @@
 // What the water layers show on a 640 × 360 screen: a drop makes rings that spread across the picture
 // and fade, the light's glints brighten it, and over the whole slide the objects ripple with it; the
 // lake mirrors the band above its water line into the lower part, rippled and moving; the underwater
-// layer redraws the whole slide, objects included, through its brush. Each draws the same again after a device reset.
+// layer redraws the whole slide, objects included, through its brush. Each draws the same again after a device reset,
+// and a slide without objects, whose layer reads the picture itself, shows what a copy of the frame would.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "layers/ds_water_ring_light.h"
 #include "layers/fake_lake_2d.h"
 #include "layers/fake_undervater.h"
+#include "platform/random/random.h"
 #include "tests/slideshow/document_slide_test.h"
 #include "tools/brush_mask.h"
 
@@ -75,7 +77,8 @@ class WaterLayerPixels : public DocumentSlideTest {
     DocumentDescription d;
     d.pictures = {{u"checker.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT y) { return ((x / 16 + y / 16) % 2) ? 0xFFE0E0E0u : 0xFF202080u; })},
                   {u"halves.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return x < kScreenW / 2 ? kBlack : kGrey; })},
-                  {u"shore.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT, UINT y) { return y < 180 ? kSky : y < 225 ? kBand : kGround; })}};
+                  {u"shore.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT, UINT y) { return y < 180 ? kSky : y < 225 ? kBand : kGround; })},
+                  {u"soft.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT y) { return 0xFF000000u | (x * 255 / kScreenW) << 16 | (y * 255 / kScreenH) << 8 | 0x60u; })}};
     SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100, .name = u"", .picturePath = u"checker.bmp",
                      .pictureNumber = 1, .motion = 0};
     slide.objects = std::move(objects);
@@ -354,6 +357,51 @@ TEST_F(WaterLayerPixels, TheUnderwaterLayerMovesTheWholeFrameObjectsIncluded) {
   EXPECT_TRUE(ColorNear(unchanged.At(290, 180), kBlack, 3));
   EXPECT_TRUE(ColorNear(unchanged.At(450, 180), kGrey, 3));
   EXPECT_TRUE(ColorNear(unchanged.At(500, 180), kHalfRed, 3));
+}
+
+TEST_F(WaterLayerPixels, WithoutObjectsTheWholeSlideLayersReadThePictureAndShowWhatACopyWould) {
+  // On a slide without objects the frame beneath the layer is the picture alone, and the layers that
+  // redraw the whole slide read the picture itself; an object that draws nothing (a brush whose mask
+  // is empty) makes them copy the frame instead. Under a moving camera both show the same slide.
+  const auto frames = [&](const std::vector<std::uint8_t>& layer, bool drop) {
+    std::vector<FramePixels> shown;
+    for (const bool object : {false, true}) {
+      std::vector<std::vector<std::uint8_t>> objects;
+      if (object) objects.push_back(RedBrush({0.0f, 0.0f, 0.0f, 0.0f}));
+      Load(layer, std::move(objects));
+      ResetSceneRand();  // the camera's pans take the same turns in both
+      FramePixels frame = Frame(0.0f);
+      if (drop) DropAt(LayerAs<DS_WaterRingLight>().Ripples(), 64, 36);
+      for (float time = 0.5f; time < 2.0f; time += 0.5f) frame = Frame(time);
+      shown.push_back(std::move(frame));
+    }
+    return shown;
+  };
+  DS_WaterRingLight rings;
+  rings.wholeSlide.Set(1);
+  rings.dropRate.Set(0);
+  FakeUndervater under;
+  under.underwater.effectFile.Set(u"whole.fx", 1);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> layer;
+    bool drop;
+  } cases[] = {{"water rings", [&] { rings.pictureLink.Set(u"soft.bmp", 1); return StoredBytes(rings); }(), true},
+               {"underwater", [&] { under.pictureLink.Set(u"soft.bmp", 1); return StoredBytes(under); }(), false}};
+  for (const auto& c : cases) {
+    const std::vector<FramePixels> shown = frames(c.layer, c.drop);
+    double sum = 0.0;
+    int most = 0;
+    for (UINT y = 0; y < kScreenH; ++y) {
+      for (UINT x = 0; x < kScreenW; ++x) {
+        const int d = Difference(shown[0].At(x, y), shown[1].At(x, y));
+        sum += d;
+        most = std::max(most, d);
+      }
+    }
+    EXPECT_LT(sum / (kScreenW * kScreenH), 1.0) << c.name;
+    EXPECT_LT(most, 24) << c.name;
+  }
 }
 
 }  // namespace

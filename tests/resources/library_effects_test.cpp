@@ -1,7 +1,8 @@
 // The library's effects on a headless device: each builds, answers to the techniques and parameter names
 // the brush and flame classes set, and draws inside its brush mask only: "Main" blends over what is on
 // the target and leaves everything outside the mask as it was, "MainFX" covers its whole quad opaquely
-// with the background outside the mask.
+// with the background outside the mask (or, for the water, blends over the frame beneath as "Main"
+// does, which is the same where the frame is what lies beneath).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -198,6 +199,7 @@ struct BrushCase {
   std::uint16_t id;
   bool mainFx;  // has "MainFX" besides "Main"
   std::function<void(LibraryEffectsTest&, Effect&)> set;
+  bool fxBlends = false;  // its "MainFX" blends over the frame beneath rather than covering its quad
 };
 
 TEST_F(LibraryEffectsTest, BrushEffectsChangeOnlyWhatTheMaskAllows) {
@@ -211,7 +213,7 @@ TEST_F(LibraryEffectsTest, BrushEffectsChangeOnlyWhatTheMaskAllows) {
       {77, true, [](auto&, Effect& e) { e.SetFloat("time", 0.3f); }},
       {78, true, [&](auto&, Effect& e) { e.SetTexture("Pattern", tile); }},
       {88, true, [](auto&, Effect& e) { e.SetFloat("time", 0.3f); }},
-      {90, true, [&](auto&, Effect& e) { e.SetTexture("BumpMap", bump); e.SetFloat("Time", 0.5f); }},
+      {90, true, [&](auto&, Effect& e) { e.SetTexture("BumpMap", bump); e.SetFloat("Time", 0.5f); }, true},
       {91, true, [](auto&, Effect& e) { Set2(e, "Direction", 0.05f, 0.0f); }},
       {92, false, [&](auto&, Effect& e) {
          e.SetMatrix("WorldViewProj", &viewProj);
@@ -238,7 +240,7 @@ TEST_F(LibraryEffectsTest, BrushEffectsChangeOnlyWhatTheMaskAllows) {
       // outside the mask. MainFX lands on a cleared target whose transparent magenta shows through
       // anything that is not opaque, and outside the mask gives the background.
       FramePixels before = picture;
-      if (fx) {
+      if (fx && !c.fxBlends) {
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF00FF, 1, 0);
       } else {
         DrawQuad(nullptr);
@@ -254,7 +256,7 @@ TEST_F(LibraryEffectsTest, BrushEffectsChangeOnlyWhatTheMaskAllows) {
           const int difference = ChannelDifference(frame.At(x, y), before.At(x, y));
           const bool inBand = y >= kH / 3 && y < kH / 2;
           if (x < kW / 2 - 2 && !inBand && difference > 16) ++changedLeft;
-          if (x > kW / 2 + 2 && difference > (fx ? 2 : 0)) ++changedRight;
+          if (x > kW / 2 + 2 && difference > (fx && !c.fxBlends ? 2 : 0)) ++changedRight;
           if ((frame.At(x, y) >> 24) != 0xFF) ++notOpaque;
         }
       }
