@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,24 +14,11 @@
 #include "platform/image/image_encoder.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tests/slideshow/document_slide_test.h"
+#include "tests/tools/test_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path Folder() {
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       (std::string("folder-show-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-void Write(const fs::path& path, const std::string& text) { Write(path, std::vector<std::uint8_t>(text.begin(), text.end())); }
 
 std::vector<std::uint8_t> Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, int width, int height) {
   std::vector<std::uint8_t> rgb;
@@ -90,7 +76,7 @@ std::vector<std::string> Names(const std::vector<Change>& changes) {
 }
 
 TEST_F(FolderShowTest, EachBadFileIsSkippedWithOneLineAndAFileThatGoesIsPassedOver) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "README", "a note, first by name and no picture");
   Write(root / "a-red.png", Solid(220, 30, 30, 64, 48));
   Write(root / "b-text.jpg", "this is text");
@@ -122,7 +108,7 @@ TEST_F(FolderShowTest, EachBadFileIsSkippedWithOneLineAndAFileThatGoesIsPassedOv
 }
 
 TEST_F(FolderShowTest, AFolderWithoutAReadablePictureSaysSo) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "notes.md", "no pictures here");
   Write(root / "sub" / "fake.jpg", "text");
   FolderShow none{root, {}, true, {}};
@@ -147,7 +133,7 @@ TEST_F(FolderShowTest, AFolderWithoutAReadablePictureSaysSo) {
 }
 
 TEST_F(FolderShowTest, DurationAndFadeSetTheSlideTimes) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "a.png", Solid(220, 30, 30, 64, 48));
   Write(root / "b.png", Solid(30, 200, 40, 64, 48));
   FolderShow folder{root, {}, true, {}};
@@ -162,7 +148,7 @@ TEST_F(FolderShowTest, DurationAndFadeSetTheSlideTimes) {
 }
 
 TEST_F(FolderShowTest, PositionPlacesAPortraitAndAPanoramaWholeByDefault) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "a-portrait.png", Solid(220, 30, 30, 90, 120));   // 3:4
   Write(root / "b-panorama.png", Solid(30, 40, 220, 240, 60));   // 4:1
   const auto frames = [&](PhotoShowOptions options) {
