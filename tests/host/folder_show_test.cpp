@@ -163,29 +163,39 @@ TEST_F(FolderShowTest, PositionPlacesAPortraitAndAPanoramaWholeByDefault) {
     return shown;
   };
   const D3DCOLOR red = 0xFFDC1E1E, blue = 0xFF1E28DC;
-  // The defaults (Fit, the camera at 110 %): black bars beside the portrait and above the panorama,
-  // and each picture reaches within a few pixels of its edges (91 % of it in view).
-  std::vector<FramePixels> shown = frames({});
-  EXPECT_TRUE(ColorNear(shown[0].At(320, 180), red, 8));
-  EXPECT_TRUE(ColorNear(shown[0].At(60, 180), kBlack, 8));
-  EXPECT_TRUE(ColorNear(shown[0].At(320 - 120, 180), red, 8));  // the portrait is 270 wide on 360
-  EXPECT_TRUE(ColorNear(shown[1].At(320, 180), blue, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(320, 20), kBlack, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(30, 180), blue, 8));          // and the panorama 160 high on 640
-
-  PhotoShowOptions fill;
-  fill.position = PhotoPosition::Fill;
-  fill.motion = false;
-  shown = frames(fill);
-  EXPECT_TRUE(ColorNear(shown[0].At(5, 180), red, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(320, 5), blue, 8));
-
-  PhotoShowOptions stretch;
-  stretch.position = PhotoPosition::Stretch;
-  stretch.motion = false;
-  shown = frames(stretch);
-  EXPECT_TRUE(ColorNear(shown[0].At(5, 5), red, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(635, 355), blue, 8));
+  const auto still = [](PhotoPosition position) {
+    PhotoShowOptions options;
+    options.position = position;
+    options.motion = false;
+    return options;
+  };
+  struct Probe {
+    std::size_t slide;  // 0 the portrait, 1 the panorama
+    std::uint32_t x, y;
+    D3DCOLOR colour;
+  };
+  const struct {
+    const char* what;
+    PhotoShowOptions options;
+    std::vector<Probe> probes;
+  } cases[] = {
+      // The defaults (Fit, the camera at 110 %): black bars beside the portrait and above the panorama,
+      // and each picture reaches within a few pixels of its edges (91 % of it in view): the portrait is
+      // 270 wide on 360, the panorama 160 high on 640.
+      {"defaults",
+       {},
+       {{0, 320, 180, red}, {0, 60, 180, kBlack}, {0, 320 - 120, 180, red}, {1, 320, 180, blue}, {1, 320, 20, kBlack},
+        {1, 30, 180, blue}}},
+      {"fill", still(PhotoPosition::Fill), {{0, 5, 180, red}, {1, 320, 5, blue}}},
+      {"stretch", still(PhotoPosition::Stretch), {{0, 5, 5, red}, {1, 635, 355, blue}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<FramePixels> shown = frames(c.options);
+    for (const Probe& p : c.probes) {
+      EXPECT_TRUE(ColorNear(shown[p.slide].At(p.x, p.y), p.colour, 8)) << "slide " << p.slide << " at " << p.x << ", " << p.y;
+    }
+  }
 }
 
 }  // namespace
