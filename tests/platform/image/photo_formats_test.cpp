@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -118,11 +119,7 @@ TEST(PhotoFormats, EachDecodesUpright) {
       ASSERT_EQ(p.width, c.width / divide);
       ASSERT_EQ(p.height, c.height / divide);
       ASSERT_EQ(p.levels[0].pitch, p.width * 4);
-      const std::uint32_t x0 = p.width / 4, x1 = p.width * 3 / 4, y0 = p.height / 4, y1 = p.height * 3 / 4;
-      EXPECT_EQ(ColourAt(p, x0, y0), c.tl);
-      EXPECT_EQ(ColourAt(p, x1, y0), c.tr);
-      EXPECT_EQ(ColourAt(p, x0, y1), c.bl);
-      EXPECT_EQ(ColourAt(p, x1, y1), c.br);
+      EXPECT_EQ(QuadrantColours(p), (std::array{c.tl, c.tr, c.bl, c.br}));
     }
   }
 }
