@@ -1,6 +1,7 @@
 // What every benchmark starts from: a headless device of a given size, and the process's resident memory.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,4 +45,10 @@ struct Figures {
 
 // CPU time of the whole process so far, milliseconds.
 double ProcessCpuMs();
+
+// Seconds of the steady clock from `since` to now.
+double SecondsSince(std::chrono::steady_clock::time_point since);
+
+// The middle value (the upper one of an even count); 0 for none.
+double Median(std::vector<double> values);
 Figures Measure(int frames, const std::function<void()>& frame);

@@ -30,12 +30,6 @@ constexpr auto kSleep = std::chrono::milliseconds(30);
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // Plays `show` from time 0 until `stop` says so, calling `seen(interval ms)` for every frame after the
 // first, with the slide that frame drew.
 template <class Stop, class Seen>

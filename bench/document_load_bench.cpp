@@ -19,8 +19,6 @@
 // The folder holds picture_1.jpg to picture_4.jpg, each 2048 × 1536.
 // Targets: load ≤ 0.8 × decode; memory ≤ 1.5 × (document + decoded pictures).
 #include <sys/resource.h>
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,13 +47,6 @@ constexpr double kDecodedPictureBytes = 2048.0 * 1536.0 * 4.0;
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// CPU time of the whole process (every thread, the driver's too), in milliseconds.
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Page faults of the whole process so far: on a virtual machine each fresh page costs microseconds.
@@ -95,11 +86,6 @@ std::vector<std::uint8_t> SmallBmp() {
   return bytes;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Where the time and memory of a load go.
 struct Phases {
   double read = 0, build = 0, frame = 0;  // milliseconds
@@ -134,10 +120,10 @@ struct Sample {
 
 template <typename Work>
 Sample Time(Work&& work) {
-  const double cpu = CpuMilliseconds(), faults = PageFaults();
+  const double cpu = ProcessCpuMs(), faults = PageFaults();
   const auto start = std::chrono::steady_clock::now();
   work();
-  return {Milliseconds(start), CpuMilliseconds() - cpu, PageFaults() - faults};
+  return {Milliseconds(start), ProcessCpuMs() - cpu, PageFaults() - faults};
 }
 
 // The baseline: the four pictures decoded one after another, nothing kept.

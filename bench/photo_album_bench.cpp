@@ -23,8 +23,6 @@
 //   photo_album_bench [pictures [display seconds [allocator]]]   (default 40 pictures, 3 s each)
 // allocator: "player" (default) sets the allocator up as the player does (SetUpPictureMemory); "plain"
 // leaves glibc's defaults, to see what that setting is worth.
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -55,20 +53,8 @@ constexpr int kPictureWidth = 4000, kPictureHeight = 3000;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 // CPU time of the whole process (every thread), in seconds.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+double CpuSeconds() { return ProcessCpuMs() / 1e3; }
 
 struct Run {
   double loadSeconds = 0;     // load to the first presented frame
@@ -128,14 +114,14 @@ Run Play(Device& device, const std::filesystem::path& file, int pictures, unsign
   for (;;) {
     const Clock::time_point frameStart = Clock::now();
     const double cpuStart = CpuSeconds();
-    const double now = Seconds(start);
+    const double now = SecondsSince(start);
     document.show->Update(static_cast<float>(now));
     if (SUCCEEDED(device.BeginScene())) document.show->Render();
     device.EndScene();
     device.Present();
-    const double frameTime = Seconds(frameStart);
+    const double frameTime = SecondsSince(frameStart);
     const double frameCpuTime = CpuSeconds() - cpuStart;
-    if (run.frames == 0) run.loadSeconds = Seconds(start);
+    if (run.frames == 0) run.loadSeconds = SecondsSince(start);
     ++run.frames;
     run.peakAnonMiB = std::max(run.peakAnonMiB, ResidentMiB("RssAnon:"));
     if (document.show->currentSlide.get() != shown) {
@@ -207,7 +193,7 @@ int main(int argc, char** argv) {
     albumBytes += double(album.back().size());
   }
   std::printf("album: %d pictures of %d x %d, %.1f MB in all (%.1f MB each on average), made in %.1f s\n", pictures,
-              kPictureWidth, kPictureHeight, albumBytes / 1e6, albumBytes / 1e6 / pictures, Seconds(making));
+              kPictureWidth, kPictureHeight, albumBytes / 1e6, albumBytes / 1e6 / pictures, SecondsSince(making));
 
   BenchDevice bench = MakeBenchDevice("photo_album_bench", kWidth, kHeight);
   if (!bench.device) return 1;
@@ -220,7 +206,7 @@ int main(int argc, char** argv) {
     ReleaseFreedPictureMemory();
     const Clock::time_point start = Clock::now();
     const Picture picture = DecodePicture(album.front());  // the same picture as the first slide's
-    decodeSeconds = Seconds(start);
+    decodeSeconds = SecondsSince(start);
     if (!picture.ok()) {
       std::fprintf(stderr, "photo_album_bench: the picture does not decode: %s\n", picture.error.c_str());
       return 1;

@@ -19,8 +19,6 @@
 //     machine disturb far less.
 //
 //   photo_folder_bench [display seconds]   (default 3)
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,19 +45,7 @@ constexpr int kLarge = 40, kSmall = 1960, kSmallPerEvent = 40;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+double CpuSeconds() { return ProcessCpuMs() / 1e3; }
 
 void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
@@ -130,13 +116,13 @@ Run Play(Device& device, const fs::path& folder, int changes, unsigned display) 
   for (;;) {
     const Clock::time_point frameStart = Clock::now();
     const double cpuStart = CpuSeconds();
-    const double now = Seconds(start);
+    const double now = SecondsSince(start);
     document.show->Update(static_cast<float>(now));
     if (SUCCEEDED(device.BeginScene())) document.show->Render();
     device.EndScene();
     device.Present();
-    const double frameTime = Seconds(frameStart), frameCpuTime = CpuSeconds() - cpuStart;
-    if (run.frames++ == 0) run.firstFrame = Seconds(start);
+    const double frameTime = SecondsSince(frameStart), frameCpuTime = CpuSeconds() - cpuStart;
+    if (run.frames++ == 0) run.firstFrame = SecondsSince(start);
     run.peakAnonMiB = std::max(run.peakAnonMiB, ResidentMiB("RssAnon:"));
     if (document.show->currentSlide.get() != shown) {
       if (shown != nullptr) {
@@ -157,7 +143,7 @@ Run Play(Device& device, const fs::path& folder, int changes, unsigned display) 
     }
     if (run.changes >= changes || now > 1200.0) break;
   }
-  run.seconds = Seconds(start);
+  run.seconds = SecondsSince(start);
   run.medianFrame = Median(frameTimes);
   run.medianCpu = Median(frameCpu);
   std::vector<double> ratios;
@@ -190,7 +176,7 @@ int main(int argc, char** argv) {
     const std::string name = Numbered("DSC_", 1000 + i, ".JPG");
     fs::copy_file(large / name, root / "four" / name);
   }
-  std::printf("made in %.1f s\n", Seconds(making));
+  std::printf("made in %.1f s\n", SecondsSince(making));
 
   BenchDevice bench = MakeBenchDevice("photo_folder_bench", kWidth, kHeight);
   if (!bench.device) return 1;

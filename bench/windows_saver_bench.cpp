@@ -32,11 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Milliseconds from mapping `file` to its first frame presented; `inPlace` says whether the document
 // the store read lies inside the mapping.
 double FirstFrame(Device& device, const fs::path& file, bool* inPlace) {

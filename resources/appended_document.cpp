@@ -1,20 +1,15 @@
 #include "resources/appended_document.h"
 
 #include "platform/files/mapped_file.h"
+#include "resources/trailer_end.h"
 
 #include <array>
-#include <cstring>
 #include <fstream>
 
 namespace {
 
-constexpr char kMagic[8] = {'T', 'L', 'D', 'O', 'C', 'E', 'N', 'D'};
-
-std::uint64_t ReadLe(const std::uint8_t* p, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
+constexpr TrailerMagic kMagic = {'T', 'L', 'D', 'O', 'C', 'E', 'N', 'D'};
+static_assert(kAppendedTrailerSize == kTrailerEndSize, "the document's trailer is the shared end alone");
 
 }  // namespace
 
@@ -35,45 +30,40 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> AppendedDocumentTrailer(std::span<const std::uint8_t> document) {
   std::vector<std::uint8_t> trailer;
-  const std::uint64_t size = document.size();
-  for (int i = 0; i < 8; ++i) trailer.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-  const std::uint32_t crc = Crc32(document);
-  for (int i = 0; i < 4; ++i) trailer.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
-  trailer.insert(trailer.end(), std::begin(kMagic), std::end(kMagic));
+  AppendTrailerEnd(trailer, {document.size(), Crc32(document)}, kMagic);
   return trailer;
 }
 
 namespace {
 
 // The trailer at the end of the open file, when the file ends with the magic; `fileSize` gets the size.
-bool ReadTrailer(std::ifstream& in, std::array<std::uint8_t, kAppendedTrailerSize>& trailer, std::streamoff& fileSize) {
-  if (!in) return false;
+std::optional<TrailerEnd> ReadTrailer(std::ifstream& in, std::streamoff& fileSize) {
+  if (!in) return std::nullopt;
   in.seekg(0, std::ios::end);
   fileSize = in.tellg();
-  if (fileSize < static_cast<std::streamoff>(kAppendedTrailerSize)) return false;
+  if (fileSize < static_cast<std::streamoff>(kAppendedTrailerSize)) return std::nullopt;
   in.seekg(fileSize - static_cast<std::streamoff>(kAppendedTrailerSize));
-  if (!in.read(reinterpret_cast<char*>(trailer.data()), trailer.size())) return false;
-  return std::memcmp(trailer.data() + 12, kMagic, sizeof kMagic) == 0;
+  std::array<std::uint8_t, kAppendedTrailerSize> trailer{};
+  if (!in.read(reinterpret_cast<char*>(trailer.data()), trailer.size())) return std::nullopt;
+  return ReadTrailerEnd(trailer, kMagic);
 }
 
 }  // namespace
 
 bool CarriesAppendedDocument(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  std::array<std::uint8_t, kAppendedTrailerSize> trailer{};
   std::streamoff fileSize = 0;
-  return ReadTrailer(in, trailer, fileSize);
+  return ReadTrailer(in, fileSize).has_value();
 }
 
 AppendedDocument ReadAppendedDocument(const std::filesystem::path& file) {
   AppendedDocument result;
   std::ifstream in(file, std::ios::binary);
-  std::array<std::uint8_t, kAppendedTrailerSize> trailer{};
   std::streamoff fileSize = 0;
-  if (!ReadTrailer(in, trailer, fileSize)) return result;
+  const std::optional<TrailerEnd> trailer = ReadTrailer(in, fileSize);
+  if (!trailer) return result;
   result.present = true;
-  const std::uint64_t size = ReadLe(trailer.data(), 8);
-  const auto crc = static_cast<std::uint32_t>(ReadLe(trailer.data() + 8, 4));
+  const std::uint64_t size = trailer->size;
   const auto room = static_cast<std::uint64_t>(fileSize) - kAppendedTrailerSize;
   if (size == 0 || size > room) {
     result.error = "the appended document's size does not fit the file";
@@ -85,7 +75,7 @@ AppendedDocument ReadAppendedDocument(const std::filesystem::path& file) {
     result.error = "the appended document cannot be read";
     return result;
   }
-  if (Crc32(bytes) != crc) {
+  if (Crc32(bytes) != trailer->crc) {
     result.error = "the appended document is damaged (checksum mismatch)";
     return result;
   }
@@ -98,19 +88,17 @@ MappedAppendedDocument MapAppendedDocument(const std::filesystem::path& file) {
   const std::shared_ptr<const MappedFile> mapped = MappedFile::Map(file);
   if (!mapped) return result;
   const std::span<const std::uint8_t> all = mapped->Bytes();
-  if (all.size() < kAppendedTrailerSize) return result;
-  const std::span<const std::uint8_t> trailer = all.last(kAppendedTrailerSize);
-  if (std::memcmp(trailer.data() + 12, kMagic, sizeof kMagic) != 0) return result;
+  const std::optional<TrailerEnd> trailer = ReadTrailerEnd(all, kMagic);
+  if (!trailer) return result;
   result.present = true;
-  const std::uint64_t size = ReadLe(trailer.data(), 8);
-  const auto crc = static_cast<std::uint32_t>(ReadLe(trailer.data() + 8, 4));
+  const std::uint64_t size = trailer->size;
   const std::uint64_t room = all.size() - kAppendedTrailerSize;
   if (size == 0 || size > room) {
     result.error = "the appended document's size does not fit the file";
     return result;
   }
   const std::span<const std::uint8_t> bytes = all.subspan(static_cast<std::size_t>(room - size), static_cast<std::size_t>(size));
-  if (Crc32(bytes) != crc) {
+  if (Crc32(bytes) != trailer->crc) {
     result.error = "the appended document is damaged (checksum mismatch)";
     return result;
   }

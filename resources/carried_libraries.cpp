@@ -1,23 +1,13 @@
 #include "resources/carried_libraries.h"
 
-#include <cstring>
-
 #include "platform/files/mapped_file.h"
 #include "resources/appended_document.h"
+#include "resources/trailer_end.h"
 
 namespace {
 
-constexpr char kMagic[8] = {'T', 'L', 'L', 'I', 'B', 'E', 'N', 'D'};
-
-std::uint64_t ReadLe(const std::uint8_t* p, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
-
-void WriteLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+constexpr TrailerMagic kMagic = {'T', 'L', 'L', 'I', 'B', 'E', 'N', 'D'};
+static_assert(kCarriedLibraryTrailerSize == 4 + kTrailerEndSize, "the name's size, then the shared end");
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -34,9 +24,7 @@ std::vector<std::uint8_t> CarriedLibraryBlock(std::string_view name, std::span<c
   std::vector<std::uint8_t> block(library.begin(), library.end());
   block.insert(block.end(), name.begin(), name.end());
   WriteLe(block, name.size(), 4);
-  WriteLe(block, library.size(), 8);
-  WriteLe(block, Crc32(library), 4);
-  block.insert(block.end(), std::begin(kMagic), std::end(kMagic));
+  AppendTrailerEnd(block, {library.size(), Crc32(library)}, kMagic);
   return block;
 }
 
@@ -44,17 +32,16 @@ std::vector<CarriedLibrary> ReadCarriedLibraries(std::span<const std::uint8_t> b
   std::vector<CarriedLibrary> found;
   std::size_t end = bytes.size();
   while (end >= kCarriedLibraryTrailerSize) {
-    const std::uint8_t* trailer = bytes.data() + end - kCarriedLibraryTrailerSize;
-    if (std::memcmp(trailer + 16, kMagic, sizeof kMagic) != 0) break;
-    const std::uint64_t nameSize = ReadLe(trailer, 4);
-    const std::uint64_t size = ReadLe(trailer + 4, 8);
-    const auto crc = static_cast<std::uint32_t>(ReadLe(trailer + 12, 4));
+    const std::optional<TrailerEnd> trailer = ReadTrailerEnd(bytes.first(end), kMagic);
+    if (!trailer) break;
+    const std::uint64_t nameSize = ReadLe(bytes.data() + end - kCarriedLibraryTrailerSize, 4);
+    const std::uint64_t size = trailer->size;
     const std::uint64_t room = end - kCarriedLibraryTrailerSize;
     if (nameSize == 0 || nameSize > 255 || size > room || nameSize > room - size) break;
     const std::size_t nameAt = static_cast<std::size_t>(room - nameSize);
     const std::size_t libraryAt = static_cast<std::size_t>(nameAt - size);
     const std::span<const std::uint8_t> library = bytes.subspan(libraryAt, static_cast<std::size_t>(size));
-    if (Crc32(library) != crc) break;
+    if (Crc32(library) != trailer->crc) break;
     found.push_back({std::string(reinterpret_cast<const char*>(bytes.data() + nameAt), static_cast<std::size_t>(nameSize)),
                      library});
     end = libraryAt;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "platform/image/decode_pace.h"
@@ -24,7 +25,12 @@ void ErrorExit(j_common_ptr info) {
   std::longjmp(error->jump, 1);
 }
 
-void Quiet(j_common_ptr, int) {}  // warnings (a file that ends early decodes grey) are not worth a line
+// Warnings are not worth a line, but one is a failure: the file ends before its image data does. libjpeg
+// would grey the missing part and hand the picture back as decoded; the file is cut short, and fails as a
+// cut-short file of any other format does.
+void EmitMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) ErrorExit(info);
+}
 
 // Everything the decode touches after setjmp lives here, on the heap, so that a jump back leaves it in a
 // known state.
@@ -48,7 +54,7 @@ bool WithinLimits(std::uint64_t width, std::uint64_t height, std::size_t file_by
 bool Begin(Decode& decode, std::span<const std::uint8_t> bytes) {
   decode.info.err = jpeg_std_error(&decode.error.manager);
   decode.error.manager.error_exit = ErrorExit;
-  decode.error.manager.emit_message = Quiet;
+  decode.error.manager.emit_message = EmitMessage;
   jpeg_create_decompress(&decode.info);
   decode.created = true;
   jpeg_mem_src(&decode.info, bytes.data(), static_cast<unsigned long>(bytes.size()));

@@ -141,8 +141,11 @@ Picture DecodePictureScaled(std::span<const std::uint8_t> bytes, std::uint32_t w
   Picture picture;
   if (file == PictureFile::Jpeg) {
     picture = DecodeJpegAtLeast(bytes, storedWidth, storedHeight, pace);
-    // What libjpeg cannot read (CMYK, some damage) stb may still manage.
-    if (!picture.ok()) picture = DecodeWithStb(bytes);
+    // What libjpeg cannot read (CMYK, some damage) stb may still manage; when it cannot either, libjpeg's
+    // reason (a file cut short, say) tells more than stb's.
+    if (!picture.ok()) {
+      if (Picture other = DecodeWithStb(bytes); other.ok()) picture = std::move(other);
+    }
   } else {
     picture = DecodeStored(bytes, file, storedWidth, storedHeight, pace);
   }

@@ -100,8 +100,6 @@ void main() {
 end
 )";
 
-std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
-
 // A width × height grey picture whose left half is fully transparent.
 std::vector<std::uint8_t> ClearLeft(UINT width, UINT height) {
   fixtures::Rgba image{static_cast<int>(width), static_cast<int>(height), 4, {}};
@@ -142,10 +140,8 @@ class BrushPixels : public DocumentSlideTest {
     slide.objects = std::move(objects);
     slide.layerBytes = std::move(layer);
     d.slides = {slide};
-    for (const auto& [name, text] : {std::pair{u"tint.fx", kTintEffect}, std::pair{u"flame.fx", kFlameEffect},
-                                     std::pair{u"haze.fx", kHazeEffect}, std::pair{u"shift.fx", kShiftEffect}}) {
-      d.moreResources.otherFiles[FileKey{name, 1}] = {ResourceRecord{name, Bytes(text), 0, {}}};
-    }
+    AddEffectFiles(d, {{u"tint.fx", kTintEffect}, {u"flame.fx", kFlameEffect}, {u"haze.fx", kHazeEffect},
+                       {u"shift.fx", kShiftEffect}});
     d.moreResources.brushMasks = masks_;
     LoadDescribed(d);
   }

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,24 +14,11 @@
 #include "platform/image/image_encoder.h"
 #include "slideshow/ds_slideshow_light.h"
 #include "tests/slideshow/document_slide_test.h"
+#include "tests/tools/test_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path Folder() {
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       (std::string("folder-show-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-void Write(const fs::path& path, const std::string& text) { Write(path, std::vector<std::uint8_t>(text.begin(), text.end())); }
 
 std::vector<std::uint8_t> Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, int width, int height) {
   std::vector<std::uint8_t> rgb;
@@ -90,7 +76,7 @@ std::vector<std::string> Names(const std::vector<Change>& changes) {
 }
 
 TEST_F(FolderShowTest, EachBadFileIsSkippedWithOneLineAndAFileThatGoesIsPassedOver) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "README", "a note, first by name and no picture");
   Write(root / "a-red.png", Solid(220, 30, 30, 64, 48));
   Write(root / "b-text.jpg", "this is text");
@@ -122,7 +108,7 @@ TEST_F(FolderShowTest, EachBadFileIsSkippedWithOneLineAndAFileThatGoesIsPassedOv
 }
 
 TEST_F(FolderShowTest, AFolderWithoutAReadablePictureSaysSo) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "notes.md", "no pictures here");
   Write(root / "sub" / "fake.jpg", "text");
   FolderShow none{root, {}, true, {}};
@@ -147,7 +133,7 @@ TEST_F(FolderShowTest, AFolderWithoutAReadablePictureSaysSo) {
 }
 
 TEST_F(FolderShowTest, DurationAndFadeSetTheSlideTimes) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "a.png", Solid(220, 30, 30, 64, 48));
   Write(root / "b.png", Solid(30, 200, 40, 64, 48));
   FolderShow folder{root, {}, true, {}};
@@ -162,7 +148,7 @@ TEST_F(FolderShowTest, DurationAndFadeSetTheSlideTimes) {
 }
 
 TEST_F(FolderShowTest, PositionPlacesAPortraitAndAPanoramaWholeByDefault) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("folder-show-");
   Write(root / "a-portrait.png", Solid(220, 30, 30, 90, 120));   // 3:4
   Write(root / "b-panorama.png", Solid(30, 40, 220, 240, 60));   // 4:1
   const auto frames = [&](PhotoShowOptions options) {
@@ -177,29 +163,39 @@ TEST_F(FolderShowTest, PositionPlacesAPortraitAndAPanoramaWholeByDefault) {
     return shown;
   };
   const D3DCOLOR red = 0xFFDC1E1E, blue = 0xFF1E28DC;
-  // The defaults (Fit, the camera at 110 %): black bars beside the portrait and above the panorama,
-  // and each picture reaches within a few pixels of its edges (91 % of it in view).
-  std::vector<FramePixels> shown = frames({});
-  EXPECT_TRUE(ColorNear(shown[0].At(320, 180), red, 8));
-  EXPECT_TRUE(ColorNear(shown[0].At(60, 180), kBlack, 8));
-  EXPECT_TRUE(ColorNear(shown[0].At(320 - 120, 180), red, 8));  // the portrait is 270 wide on 360
-  EXPECT_TRUE(ColorNear(shown[1].At(320, 180), blue, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(320, 20), kBlack, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(30, 180), blue, 8));          // and the panorama 160 high on 640
-
-  PhotoShowOptions fill;
-  fill.position = PhotoPosition::Fill;
-  fill.motion = false;
-  shown = frames(fill);
-  EXPECT_TRUE(ColorNear(shown[0].At(5, 180), red, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(320, 5), blue, 8));
-
-  PhotoShowOptions stretch;
-  stretch.position = PhotoPosition::Stretch;
-  stretch.motion = false;
-  shown = frames(stretch);
-  EXPECT_TRUE(ColorNear(shown[0].At(5, 5), red, 8));
-  EXPECT_TRUE(ColorNear(shown[1].At(635, 355), blue, 8));
+  const auto still = [](PhotoPosition position) {
+    PhotoShowOptions options;
+    options.position = position;
+    options.motion = false;
+    return options;
+  };
+  struct Probe {
+    std::size_t slide;  // 0 the portrait, 1 the panorama
+    std::uint32_t x, y;
+    D3DCOLOR colour;
+  };
+  const struct {
+    const char* what;
+    PhotoShowOptions options;
+    std::vector<Probe> probes;
+  } cases[] = {
+      // The defaults (Fit, the camera at 110 %): black bars beside the portrait and above the panorama,
+      // and each picture reaches within a few pixels of its edges (91 % of it in view): the portrait is
+      // 270 wide on 360, the panorama 160 high on 640.
+      {"defaults",
+       {},
+       {{0, 320, 180, red}, {0, 60, 180, kBlack}, {0, 320 - 120, 180, red}, {1, 320, 180, blue}, {1, 320, 20, kBlack},
+        {1, 30, 180, blue}}},
+      {"fill", still(PhotoPosition::Fill), {{0, 5, 180, red}, {1, 320, 5, blue}}},
+      {"stretch", still(PhotoPosition::Stretch), {{0, 5, 5, red}, {1, 635, 355, blue}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<FramePixels> shown = frames(c.options);
+    for (const Probe& p : c.probes) {
+      EXPECT_TRUE(ColorNear(shown[p.slide].At(p.x, p.y), p.colour, 8)) << "slide " << p.slide << " at " << p.x << ", " << p.y;
+    }
+  }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "host/saver_settings.h"
@@ -146,10 +145,23 @@ int PixelsApart(const Picture& a, const Picture& b) {
   return count;
 }
 
+// How many pixels of a frame are lit: brighter than 24 in a channel.
+int LitPixels(const Picture& p) {
+  int count = 0;
+  for (std::uint32_t y = 0; y < p.height; ++y) {
+    for (std::uint32_t x = 0; x < p.width; ++x) {
+      const Rgb c = PixelAt(p, x, y);
+      count += std::max({c.r, c.g, c.b}) > 24;
+    }
+  }
+  return count;
+}
+
 // A saver packed from the demo document and copied alone into an empty folder, run with HOME and
 // XDG_DATA_DIRS at empty folders and no TESSALOOM_DATA_DIR, draws the brush of the first slide (the
-// glowing cabin windows, frame 2, 5 s) and the pond (frame 40, 195 s) as the player's built-in demo
-// does beside its library. A bare copy of the player, which carries no library, does not: it names the missing library
+// glowing cabin windows, frame 2, 5 s), the glyphs of the falling code on black (frame 40, 195 s, eight
+// seconds into its slide) and the pond (frame 42, 205 s) as the player's built-in demo does beside its
+// library. A bare copy of the player, which carries no library, does not: it names the missing library
 // and the folders it searched in one line.
 TEST_F(PackTest, PackedSaverAloneDrawsTheDemoAsThePlayerBesideItsLibrary) {
   const fs::path saver = folder_ / "demo-saver";
@@ -164,30 +176,38 @@ TEST_F(PackTest, PackedSaverAloneDrawsTheDemoAsThePlayerBesideItsLibrary) {
   fs::copy_file(TESSALOOM_PLAYER, folder_ / "bare" / "tessaloom");
   fs::permissions(folder_ / "bare" / "tessaloom", fs::perms::owner_all);
 
+  struct Frames {
+    Picture brush, code, pond;
+  };
   auto render = [&](const std::string& program, const std::string& name, std::string* stderrText) {
     const fs::path out = folder_ / name;
     const std::string command = "env -u TESSALOOM_DATA_DIR HOME='" + (folder_ / "home").string() + "' XDG_DATA_DIRS='" +
                                 (folder_ / "xdg").string() + "' XDG_CONFIG_HOME='" + (folder_ / "settings").string() +
                                 "' '" + program + "' --render '" + out.string() +
-                                "' --fps 0.2 --frames 40 --size 192x108 >/dev/null 2>'" + (folder_ / "err.txt").string() + "'";
+                                "' --fps 0.2 --frames 42 --size 192x108 >/dev/null 2>'" + (folder_ / "err.txt").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << name;
     const std::vector<std::uint8_t> text = ReadAll(folder_ / "err.txt");
     stderrText->assign(text.begin(), text.end());
-    return std::pair{DecodePicture(ReadAll(out / "frame_00002.png")), DecodePicture(ReadAll(out / "frame_00040.png"))};
+    return Frames{DecodePicture(ReadAll(out / "frame_00002.png")), DecodePicture(ReadAll(out / "frame_00040.png")),
+                  DecodePicture(ReadAll(out / "frame_00042.png"))};
   };
   std::string referenceErr, aloneErr, bareErr;
-  const auto reference = render(TESSALOOM_PLAYER, "reference", &referenceErr);
-  const auto alone = render((folder_ / "alone" / "demo-saver").string(), "alone", &aloneErr);
-  const auto bare = render((folder_ / "bare" / "tessaloom").string(), "bare", &bareErr);
-  for (const auto* p : {&reference.first, &reference.second, &alone.first, &alone.second, &bare.first, &bare.second}) {
-    ASSERT_TRUE(p->ok()) << p->error;
+  const Frames reference = render(TESSALOOM_PLAYER, "reference", &referenceErr);
+  const Frames alone = render((folder_ / "alone" / "demo-saver").string(), "alone", &aloneErr);
+  const Frames bare = render((folder_ / "bare" / "tessaloom").string(), "bare", &bareErr);
+  for (const Frames* frames : {&reference, &alone, &bare}) {
+    for (const Picture* p : {&frames->brush, &frames->code, &frames->pond}) ASSERT_TRUE(p->ok()) << p->error;
   }
   EXPECT_EQ(aloneErr.find("library"), std::string::npos) << aloneErr;
   const int pixels = 192 * 108;
-  EXPECT_LT(PixelsApart(alone.first, reference.first), pixels / 500) << "brush";
-  EXPECT_LT(PixelsApart(alone.second, reference.second), pixels / 500) << "pond";
-  // Without the library the brush is missing: the test sees what it checks.
-  EXPECT_GT(PixelsApart(bare.first, reference.first), 40) << "brush";
+  EXPECT_LT(PixelsApart(alone.brush, reference.brush), pixels / 500) << "brush";
+  EXPECT_LT(PixelsApart(alone.code, reference.code), pixels / 500) << "falling code";
+  EXPECT_LT(PixelsApart(alone.pond, reference.pond), pixels / 500) << "pond";
+  // The glyphs are there, not a black screen that would match a black one. Without the library the brush
+  // is missing and the falling code is black: the test sees what it checks.
+  EXPECT_GT(LitPixels(alone.code), pixels / 200) << "falling code";
+  EXPECT_GT(PixelsApart(bare.brush, reference.brush), 40) << "brush";
+  EXPECT_EQ(LitPixels(bare.code), 0) << "falling code";
   const std::size_t line = bareErr.find("library: no common_res.dll in ");
   ASSERT_NE(line, std::string::npos) << bareErr;
   EXPECT_EQ(bareErr.find("library:", line + 1), std::string::npos) << "one warning:\n" << bareErr;

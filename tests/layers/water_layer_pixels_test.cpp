@@ -68,8 +68,6 @@ void main() { fragColor = texture(BackGroundSampler, (vTexCoord0 + vec2(0.2, 0.0
 end
 )";
 
-std::vector<std::uint8_t> Bytes(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
-
 class WaterLayerPixels : public DocumentSlideTest {
  protected:
   // Loads a one-slide document with this layer and these objects, as the player does.
@@ -84,10 +82,7 @@ class WaterLayerPixels : public DocumentSlideTest {
     slide.objects = std::move(objects);
     slide.layerBytes = std::move(layer);
     d.slides = {slide};
-    for (const auto& [name, text] : {std::pair{u"tint.fx", kTintEffect}, std::pair{u"shift.fx", kShiftEffect},
-                                     std::pair{u"whole.fx", kShiftWholeEffect.c_str()}}) {
-      d.moreResources.otherFiles[FileKey{name, 1}] = {ResourceRecord{name, Bytes(text), 0, {}}};
-    }
+    AddEffectFiles(d, {{u"tint.fx", kTintEffect}, {u"shift.fx", kShiftEffect}, {u"whole.fx", kShiftWholeEffect}});
     d.moreResources.brushMasks = masks_;
     LoadDescribed(d);
   }

@@ -3,6 +3,11 @@
 // pictures in Fit), draws a frame over a cyan clear and reads it back, and loses and resets the device.
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "host/document_loader.h"
 #include "tests/slideshow/headless_slide_test.h"
 #include "tools/document_builder.h"
@@ -17,6 +22,16 @@ inline FramePixels DrawShowFrame(Device& device, DS_SlideShow_Light& show, float
   FramePixels frame;
   EXPECT_EQ(device.ReadSurface(device.GetBackBuffer(), &frame), D3D_OK);
   return frame;
+}
+
+// Stores each effect text in the document as a file of its own, number 1, under the name its brushes and
+// layers give as their effect file.
+inline void AddEffectFiles(DocumentDescription& d,
+                           std::initializer_list<std::pair<const char16_t*, std::string_view>> effects) {
+  for (const auto& [name, text] : effects) {
+    d.moreResources.otherFiles[FileKey{name, 1}] = {
+        ResourceRecord{name, std::vector<std::uint8_t>(text.begin(), text.end()), 0, {}}};
+  }
 }
 
 class DocumentSlideTest : public HeadlessSlideTest {

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/image/image_encoder.h"
+#include "tests/tools/test_folder.h"
 #include "tools/photo_date.h"
 #include "tools/picture_listing.h"
 #include "tools/picture_tree.h"
@@ -21,19 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path Folder() {
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       (std::string("picture-tree-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> Listed(const fs::path& root) {
   std::vector<std::string> names;
@@ -78,10 +65,10 @@ std::vector<std::uint8_t> Jpeg() {
 }
 
 TEST(PictureTree, ListsByNameFollowingEachFolderOnceAndLeavesOutWhatIsNoPicture) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("picture-tree-");
   for (const char* name : {"a.jpg", "b/c.png", "b/d/e.jpg", "README", "b/.hidden/x.jpg", ".f.jpg", "g.xmp", "g.json",
                            "G.AAE", "h.mp4", "notes.txt"}) {
-    Write(root / name, {1});
+    Write(root / name, std::vector<std::uint8_t>{1});
   }
   fs::create_directories(root / "z");
   fs::create_directory_symlink("..", root / "z" / "loop");           // back up to the root
@@ -101,7 +88,7 @@ TEST(PictureTree, ListsByNameFollowingEachFolderOnceAndLeavesOutWhatIsNoPicture)
 }
 
 TEST(PictureTree, DateIsWhenTakenElseWhenChangedAndTheListingKeepsEachOrderAsItGrows) {
-  const fs::path root = Folder();
+  const fs::path root = TestFolder("picture-tree-");
   const auto at = [](int year) {
     return fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * (2026 - year));
   };

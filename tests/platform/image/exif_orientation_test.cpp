@@ -2,6 +2,7 @@
 // values turns the photo the way a viewer shows it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "platform/image/exif_orientation.h"
@@ -35,11 +36,7 @@ TEST(ExifOrientation, EachValueTurnsThePhotoUpright) {
       ASSERT_EQ(p.height, c.height);
       EXPECT_EQ(p.levels[0].width, c.width);
       EXPECT_EQ(p.levels[0].pitch, c.width * 4);
-      const std::uint32_t x0 = p.width / 4, x1 = p.width * 3 / 4, y0 = p.height / 4, y1 = p.height * 3 / 4;
-      EXPECT_EQ(ColourAt(p, x0, y0), c.tl);
-      EXPECT_EQ(ColourAt(p, x1, y0), c.tr);
-      EXPECT_EQ(ColourAt(p, x0, y1), c.bl);
-      EXPECT_EQ(ColourAt(p, x1, y1), c.br);
+      EXPECT_EQ(QuadrantColours(p), (std::array{c.tl, c.tr, c.bl, c.br}));
     }
   }
 }

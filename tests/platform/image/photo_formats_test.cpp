@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -118,11 +119,7 @@ TEST(PhotoFormats, EachDecodesUpright) {
       ASSERT_EQ(p.width, c.width / divide);
       ASSERT_EQ(p.height, c.height / divide);
       ASSERT_EQ(p.levels[0].pitch, p.width * 4);
-      const std::uint32_t x0 = p.width / 4, x1 = p.width * 3 / 4, y0 = p.height / 4, y1 = p.height * 3 / 4;
-      EXPECT_EQ(ColourAt(p, x0, y0), c.tl);
-      EXPECT_EQ(ColourAt(p, x1, y0), c.tr);
-      EXPECT_EQ(ColourAt(p, x0, y1), c.bl);
-      EXPECT_EQ(ColourAt(p, x1, y1), c.br);
+      EXPECT_EQ(QuadrantColours(p), (std::array{c.tl, c.tr, c.bl, c.br}));
     }
   }
 }
@@ -141,10 +138,9 @@ TEST(PhotoFormats, DamagedFilesGiveAnErrorLine) {
     Bytes noise_header = whole;  // the format's first bytes kept, then noise: still sniffed the same
     for (std::size_t i = 16; i < noise_header.size(); ++i) noise_header[i] = std::uint8_t(i * 37);
     // Which damage must fail: a file cut inside its header always; cut after it, for the formats whose
-    // libraries notice missing data (libjpeg greys the missing rows of a JPEG, stb blackens those of
-    // BMP, GIF and TGA).
+    // libraries notice missing data (stb blackens the missing rows of BMP, GIF and TGA).
     const std::string name = photo.name;
-    const bool half_must_fail = name != "JPEG" && name != "BMP" && name != "GIF" && name != "TGA";
+    const bool half_must_fail = name != "BMP" && name != "GIF" && name != "TGA";
     struct Damage {
       const char* what;
       Bytes bytes;
@@ -171,6 +167,30 @@ TEST(PhotoFormats, DamagedFilesGiveAnErrorLine) {
           EXPECT_EQ(OneLine(*p), "") << p->error;
         }
       }
+    }
+  }
+}
+
+// libjpeg decodes a file that ends inside its image data with the rest of the picture grey; it fails
+// instead, in full and at a reduced size, baseline or progressive. The whole file decodes.
+TEST(PhotoFormats, JpegCutInsideItsImageDataFails) {
+  if (!HaveTools()) GTEST_SKIP() << "ImageMagick or heif-enc missing";
+  const std::string detail = "convert -seed 7 -size 300x211 plasma:fractal";
+  const Photo photos[] = {{"baseline", MadeBy(detail + " OUT", "detail.jpg")},
+                          {"progressive", MadeBy(detail + " -interlace JPEG OUT", "detail-progressive.jpg")}};
+  for (const Photo& photo : photos) {
+    SCOPED_TRACE(photo.name);
+    const Bytes& whole = photo.bytes;
+    const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 5));
+    const Bytes start_of_scan = {0xFF, 0xDA};
+    ASSERT_LT(std::search(whole.begin(), whole.end(), start_of_scan.begin(), start_of_scan.end()) - whole.begin(),
+              std::ptrdiff_t(cut.size()))
+        << "the cut is inside the image data";
+    EXPECT_TRUE(DecodePicture(whole).ok());
+    EXPECT_TRUE(DecodePictureScaled(whole, 150, 105).ok());
+    for (const Picture& p : {DecodePicture(cut), DecodePictureScaled(cut, 150, 105), DecodePictureScaled(cut, 300, 211)}) {
+      EXPECT_FALSE(p.ok());
+      EXPECT_EQ(OneLine(p), "") << p.error;
     }
   }
 }

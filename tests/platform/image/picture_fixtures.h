@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -87,6 +88,13 @@ inline int ColourAt(const Picture& p, std::uint32_t x, std::uint32_t y) {
   if (g && !r && !b) return G;
   if (b && !r && !g) return B;
   return -1;
+}
+
+// The colours (as ColourAt) at the middle of each quadrant of the picture: top left, top right, bottom
+// left, bottom right.
+inline std::array<int, 4> QuadrantColours(const Picture& p) {
+  const std::uint32_t x0 = p.width / 4, x1 = p.width * 3 / 4, y0 = p.height / 4, y1 = p.height * 3 / 4;
+  return {ColourAt(p, x0, y0), ColourAt(p, x1, y0), ColourAt(p, x0, y1), ColourAt(p, x1, y1)};
 }
 
 // An APP1 Exif segment holding IFD0 with two entries, the second the orientation (tag 0x0112, SHORT,
