@@ -2,9 +2,11 @@
 // device:
 //
 //   1. water rings over the picture (target: at most 2 ×);
-//   2. water rings over the whole slide, through a background copy (target: at most 2 ×);
+//   2. water rings over the whole slide (target: at most 2 ×);
 //   3. the lake reflection (target: at most 2 ×);
 //   4. the underwater layer with the resource library's effect 88 (target: at most 2 ×);
+//   2 and 4 again with an object on the slide (a brush whose mask is empty, which draws nothing): without
+//   objects these layers read the picture itself, with one they copy the frame and redraw it;
 //   5. one frame of the water rings' simulation on the processor: four steps of the height field, the
 //      grid's points and the surface texels the water draws through (target: at most 10 % of the plain
 //      slide's frame).
@@ -23,6 +25,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/layer_slide.h"
+#include "brushes/ds_light_fire.h"
 #include "document/current.h"
 #include "document/data_folders.h"
 #include "document/ds_doc_res_manager.h"
@@ -32,6 +35,7 @@
 #include "layers/fake_undervater.h"
 #include "layers/ripple_surface.h"
 #include "slideshow/ds_slideshow_light.h"
+#include "tools/brush_mask.h"
 #include "tools/document_builder.h"
 
 namespace {
@@ -66,12 +70,21 @@ int main(int argc, char** argv) {
     double cpu = 0.0;      // CPU milliseconds of this round's frames, all threads
     double bestCpu = 1e9;  // the best round's CPU milliseconds a frame
   };
+  // An object that draws nothing: a light brush whose mask is empty.
+  StoredResources masks;
+  DS_LightFX idle;
+  idle.SetRecord(BrushRecord{GuidFromName("bench idle brush"), {}, true});
+  masks.brushMasks[idle.Record()] = FileBlob{u"mask", BrushMaskFromShape(MaskShape::Rectangle, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f)};
+  const std::vector<std::vector<std::uint8_t>> object{StoredBytes(idle)};
+  const auto whole = [](DS_WaterRingLight& l) { l.wholeSlide.Set(1); };
   Case cases[] = {
       {"plain picture slide", BenchSlide({})},
       {"water rings over the picture", BenchSlide(StoredLayer<DS_WaterRingLight>())},
-      {"water rings over the whole slide", BenchSlide(StoredLayer<DS_WaterRingLight>([](DS_WaterRingLight& l) { l.wholeSlide.Set(1); }))},
+      {"water rings over the whole slide", BenchSlide(StoredLayer<DS_WaterRingLight>(whole))},
       {"lake reflection", BenchSlide(StoredLayer<FakeLake2D>())},
       {"underwater layer", BenchSlide(StoredLayer<FakeUndervater>())},
+      {"water rings over the whole slide, with an object", BenchSlide(StoredLayer<DS_WaterRingLight>(whole), object, masks)},
+      {"underwater layer, with an object", BenchSlide(StoredLayer<FakeUndervater>(), object, masks)},
   };
   auto* rings = dynamic_cast<DS_WaterRingLight*>(cases[1].document.show->slides.at(0)->layer.get());
   auto* under = dynamic_cast<FakeUndervater*>(cases[4].document.show->slides.at(0)->layer.get());
