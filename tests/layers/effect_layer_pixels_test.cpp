@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "brushes/ds_light_fire.h"
 #include "document/archive_writer.h"
 #include "layers/ds_glass_ball_light.h"
 #include "layers/ds_matrix_code_light.h"
@@ -23,8 +24,10 @@ D3DCOLOR Target(UINT x, UINT y) {
 
 class EffectLayerPixels : public DocumentSlideTest {
  protected:
-  // A one-slide document of `picture` with this layer (none: the plain layer), laid out in Fit.
-  void Load(std::vector<std::uint8_t> layer, const char16_t* picture = u"target.bmp") {
+  // A one-slide document of `picture` with this layer (none: the plain layer) and these objects, laid
+  // out in Fit.
+  void Load(std::vector<std::uint8_t> layer, const char16_t* picture = u"target.bmp",
+            std::vector<std::vector<std::uint8_t>> objects = {}) {
     DocumentDescription d;
     d.pictures = {{u"target.bmp", 1, Bmp(kScreenW, kScreenH, Target)},
                   {u"halves.bmp", 1, Bmp(kScreenW, kScreenH, [](UINT x, UINT) { return x < kScreenW / 2 ? kBlack : kWhite; })},
@@ -32,6 +35,7 @@ class EffectLayerPixels : public DocumentSlideTest {
     SlideEntry slide{.fadeIn = 0, .fadeOut = 0, .display = 100, .name = u"", .picturePath = picture,
                      .pictureNumber = 1, .motion = 0};
     slide.layerBytes = std::move(layer);
+    slide.objects = std::move(objects);
     d.slides = {slide};
     LoadDescribed(d);
   }
@@ -91,6 +95,18 @@ TEST_F(EffectLayerPixels, TheGlassBallMagnifiesWhatLiesUnderItAndLeavesTheRest) 
   ResetDevice();
   const FramePixels after = Frame(0.5f);
   EXPECT_EQ(after.rgba, before.rgba) << "the same frame after a device reset";
+
+  // Without objects the ball reads the picture itself; with one (a brush whose effect is missing, which
+  // draws nothing) it reads a copy of the frame. Both show the same.
+  DS_LightFX idle;
+  idle.effectFile.Set(u"missing.fx", 1);
+  Load(StoredBytes(ball), u"target.bmp", {StoredBytes(idle)});
+  const FramePixels copied = Frame(0.5f);
+  int differing = 0;
+  for (UINT y = 0; y < kScreenH; ++y) {
+    for (UINT x = 0; x < kScreenW; ++x) differing += !ColorNear(copied.At(x, y), before.At(x, y), 24);
+  }
+  EXPECT_LT(differing, static_cast<int>(kScreenW * kScreenH / 200)) << "pixels that differ";
 
   // Disabled (a setting the document does not store), it draws as the plain layer.
   Load(StoredBytes(ball));
