@@ -292,8 +292,7 @@ TexturePtr DS_2D_Light::CaptureTarget(bool clear) {
 }
 
 void DS_2D_Light::RenderUnlessRedrawn(bool redraws) {
-  if (!redraws || !PictureAlone()) return DS_2D_Light::Render();
-  if (Device* device = CurrentDevice()) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  if (!redraws || !PictureAlone()) DS_2D_Light::Render();
 }
 
 void DS_2D_Light::DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, int) {

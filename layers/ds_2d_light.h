@@ -210,7 +210,8 @@ class DS_2D_Light : public DS_ABRender {
   void DrawnOverPicture() { pictureAlone_ = false; }
   // Render for a layer that redraws the whole slide from what lies beneath it in DrawBorders: while
   // the picture is alone and the layer `redraws` this frame, the slide is not drawn (the redraw reads
-  // the picture) and the target is only cleared to black; otherwise the picture is drawn as usual.
+  // the picture, and covers at least what the picture would have, or clears the target first);
+  // otherwise the picture is drawn as usual.
   void RenderUnlessRedrawn(bool redraws);
   // The picture quad's texture and vertices for `picture`.
   void SetPictureGeometry(const PictureRecord& picture);
