@@ -19,6 +19,8 @@
 //     machine disturb far less.
 //
 //   photo_folder_bench [display seconds]   (default 3)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -176,6 +178,9 @@ int main(int argc, char** argv) {
     const std::string name = Numbered("DSC_", 1000 + i, ".JPG");
     fs::copy_file(large / name, root / "four" / name);
   }
+  // The tree was just written: its pages go to the disk now, so that the kernel's writeback does not
+  // take a core from the frames measured below (a player starts on a library written long before).
+  ::sync();
   std::printf("made in %.1f s\n", SecondsSince(making));
 
   BenchDevice bench = MakeBenchDevice("photo_folder_bench", kWidth, kHeight);
