@@ -126,7 +126,7 @@ void DS_2D_Light::SetPictureGeometry(const PictureRecord& picture) {
                             {W, H, 0.0f, 1.0f, 1.0f},
                             {W, 0.0f, 0.0f, 1.0f, 0.0f}}};
   pictureQuad_.Store(CurrentDevice());
-  background_ = pictureQuad_.texture;
+  UsePictureBeneath();
 }
 
 PictureRecord DS_2D_Light::ResolvePicture() const {
@@ -147,7 +147,7 @@ void DS_2D_Light::RefreshPictureTexture() {
     return;
   }
   pictureQuad_.texture = picture.texture;
-  background_ = pictureQuad_.texture;
+  UsePictureBeneath();
 }
 
 PictureSize DS_2D_Light::PictureDecodeTarget(UINT width, UINT height) const {
@@ -199,8 +199,7 @@ void DS_2D_Light::RestoreDeviceResources() {
 
 void DS_2D_Light::ReleaseVolatileResources() {
   backgroundCopy_.Release();
-  background_ = pictureQuad_.texture;
-  backgroundPlace_ = {1.0f, 1.0f, 0.0f, 0.0f};
+  UsePictureBeneath();
   if (DS_DocResManager* store = CurrentResourceManager()) store->ReleaseVolatileResources();
 }
 
@@ -245,7 +244,10 @@ D3DXVECTOR4 DS_2D_Light::TargetPlace() const {
 }
 
 bool DS_2D_Light::CaptureBeneath(float left, float top, float right, float bottom) {
-  if (PictureAlone()) return UsePictureBeneath(), true;
+  if (PictureAlone()) {
+    UsePictureBeneath();
+    return true;
+  }
   Device* device = CurrentDevice();
   if (device == nullptr || width_ == 0 || height_ == 0) return false;
   const D3DXVECTOR4 place = TargetPlace();
@@ -276,19 +278,18 @@ TexturePtr DS_2D_Light::CaptureTarget(bool clear) {
   Device* device = CurrentDevice();
   if (PictureAlone()) {
     UsePictureBeneath();
-    if (clear && device != nullptr) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    return background_;
+  } else {
+    if (device == nullptr || width_ == 0 || height_ == 0) return nullptr;
+    RECT whole;
+    whole.right = static_cast<LONG>(width_);
+    whole.bottom = static_cast<LONG>(height_);
+    TexturePtr copy = backgroundCopy_.Take(*device, whole);
+    if (!copy) return nullptr;
+    background_ = std::move(copy);
+    backgroundPlace_ = TargetPlace();
   }
-  if (device == nullptr || width_ == 0 || height_ == 0) return nullptr;
-  RECT whole;
-  whole.right = static_cast<LONG>(width_);
-  whole.bottom = static_cast<LONG>(height_);
-  TexturePtr copy = backgroundCopy_.Take(*device, whole);
-  if (!copy) return nullptr;
-  background_ = copy;
-  backgroundPlace_ = TargetPlace();
-  if (clear) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-  return copy;
+  if (clear && device != nullptr) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  return background_;
 }
 
 void DS_2D_Light::RenderUnlessRedrawn(bool redraws) {
@@ -300,7 +301,6 @@ void DS_2D_Light::DrawObjects(const std::vector<CountedPtr<DS_ABObj>>& objects, 
     DS_ABObj* object = it->get();
     if (object == nullptr) continue;
     object->Render(*this);
-    background_ = pictureQuad_.texture;
-    backgroundPlace_ = {1.0f, 1.0f, 0.0f, 0.0f};
+    UsePictureBeneath();
   }
 }
